@@ -1,0 +1,59 @@
+#include "app/options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <map>
+
+namespace app {
+
+CommandLine parse_command_line(int argc, char** argv)
+{
+    CLI::App cli{"Runs the monochrome graphics card demonstration on an emulated PC.\n"
+                 "Any key ends the run once the cycle on screen has finished.",
+                 "hgcdemo"};
+    cli.set_version_flag("--version", "hgcdemo " HGCDEMO_VERSION);
+
+    Options options;
+    const std::map<std::string, machine::Speed> speeds{
+        {"pc", machine::Speed::pc}, {"at", machine::Speed::at}, {"host", machine::Speed::host}};
+    const std::map<std::string, Display> displays{
+        {"window", Display::window}, {"terminal", Display::terminal}, {"none", Display::none}};
+    bool fast = false;
+    Display display = Display::none;
+
+    cli.add_option("--speed", options.speed,
+                   "processor: pc (4.77 MHz 8088, default), at (8 MHz 80286), host (this computer's own speed)")
+        ->transform(CLI::CheckedTransformer(speeds))
+        ->option_text("pc|at|host");
+    auto* display_option = cli.add_option("--display", display,
+                                          "where the picture goes: window, terminal or none (default: the best available)")
+                               ->transform(CLI::CheckedTransformer(displays))
+                               ->option_text("window|terminal|none");
+    cli.add_option("--cycles", options.cycles,
+                   "press a key once N whole cycles have run (0: before the first; default 1 with --display none)")
+        ->check(CLI::NonNegativeNumber)
+        ->option_text("N");
+    auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
+    cli.add_option("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE")
+        ->option_text("FILE");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return {std::nullopt, cli.exit(e)};
+    } catch (const CLI::CallForVersion& e) {
+        return {std::nullopt, cli.exit(e)};
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "hgcdemo: %s\n", e.what());
+        return {std::nullopt, exit_usage};
+    }
+    if (fast && options.speed == machine::Speed::host) {
+        std::fprintf(stderr, "hgcdemo: --fast has no effect with --speed host, which always keeps the wall clock's time\n");
+        return {std::nullopt, exit_usage};
+    }
+    if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
+    if (display_option->count() > 0) options.display = display;
+    return {options, 0};
+}
+
+}  // namespace app

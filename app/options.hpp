@@ -1,0 +1,34 @@
+#pragma once
+// The command line: what to run, how fast, where the picture goes and what
+// is written down.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "machine/machine.hpp"
+#include "machine/speed.hpp"
+
+namespace app {
+
+enum class Display { window, terminal, none };
+
+struct Options {
+    machine::Speed speed = machine::Speed::pc;
+    machine::Pacing pacing = machine::Pacing::real_time;
+    std::optional<Display> display;        // unset: the best one available
+    std::optional<std::uint64_t> cycles;   // unset: 1 headless, else until a key
+    std::string trace_path;
+};
+
+struct CommandLine {
+    std::optional<Options> options;  // set when the run should go ahead
+    int exit_status = 0;             // otherwise, what to leave with
+};
+
+inline constexpr int exit_usage = 2;
+
+// Parses the arguments; --help and --version print and leave with 0, bad
+// input prints one line on standard error and leaves with `exit_usage`.
+CommandLine parse_command_line(int argc, char** argv);
+
+}  // namespace app

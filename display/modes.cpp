@@ -1,0 +1,44 @@
+#include "display/modes.hpp"
+
+#include "display/adapter.hpp"
+#include "seam/pc.hpp"
+
+namespace {
+
+void wait_for_sync_level(bool high)
+{
+    while (((pc::port_read(adapter::status_port) & adapter::vertical_sync_bit) != 0) != high) {
+    }
+}
+
+}  // namespace
+
+void graphics_mode()
+{
+    pc::port_write(adapter::config_switch_port, adapter::allow_graphics_and_page1);
+    pc::port_write(adapter::mode_control_port, adapter::graphics_page1_video_off);
+    for (std::uint8_t reg = 0; reg < 16; ++reg) {
+        pc::port_write(adapter::crtc_index_port, reg);
+        pc::port_write(adapter::crtc_data_port, adapter::crtc_graphics_table[reg]);
+    }
+    clear_screen();
+    // No time-out: the card's sync is what ends the wait.
+    for (int frame = 0; frame < adapter::frames_to_settle; ++frame) {
+        wait_for_sync_level(true);
+        wait_for_sync_level(false);
+    }
+    pc::port_write(adapter::mode_control_port, adapter::graphics_page1_video_on);
+}
+
+void clear_screen() { pc::store_zero_words(0, adapter::page1_words); }
+
+void text_mode()
+{
+    pc::bios_set_video_mode(adapter::bios_monochrome_text_mode);
+    set_cursor(0, 0);
+}
+
+void set_cursor(std::int16_t row, std::int16_t column)
+{
+    pc::bios_set_cursor(0, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+}

@@ -1,0 +1,4 @@
+#pragma once
+// One pass of the demonstration's scene script.
+
+void run_cycle();

@@ -1,0 +1,156 @@
+#include "lines/lines.hpp"
+
+#include "display/pixels.hpp"
+#include "seam/pc.hpp"
+
+line_state draw_state = {};
+line_state erase_state = {};
+
+namespace {
+
+constexpr std::uint16_t bank3_and_beyond = 0x8000;  // bit 15: a step left the four banks
+
+// The position of the pixel being written: a byte of page 1 and a bit of it.
+struct position {
+    std::uint16_t offset;
+    std::uint8_t mask;
+
+    void step_right()
+    {
+        if (mask == frame_buffer::rightmost_pixel) {
+            mask = frame_buffer::leftmost_pixel;
+            ++offset;
+        } else {
+            mask = static_cast<std::uint8_t>(mask >> 1);
+        }
+    }
+    void step_left()
+    {
+        if (mask == frame_buffer::leftmost_pixel) {
+            mask = frame_buffer::rightmost_pixel;
+            --offset;
+        } else {
+            mask = static_cast<std::uint8_t>(mask << 1);
+        }
+    }
+    // From bank 3 the next scan line is in bank 0, one row further on.
+    void step_down()
+    {
+        offset = static_cast<std::uint16_t>(offset + frame_buffer::bank_size);
+        if (offset & bank3_and_beyond)
+            offset = static_cast<std::uint16_t>((offset & ~bank3_and_beyond) + frame_buffer::bytes_per_row);
+    }
+    // From bank 0 the scan line above is in bank 3, one row further back.
+    void step_up()
+    {
+        offset = static_cast<std::uint16_t>(offset - frame_buffer::bank_size);
+        if (offset & bank3_and_beyond)
+            offset = static_cast<std::uint16_t>((offset & ~bank3_and_beyond) - frame_buffer::bytes_per_row);
+    }
+};
+
+struct set_bits {
+    static void write(const position& at) { pc::or_page1(at.offset, at.mask); }
+};
+struct clear_bits {
+    static void write(const position& at) { pc::and_not_page1(at.offset, at.mask); }
+};
+
+template <typename Write>
+void vertical_run(position at, std::int16_t start_y, std::int16_t y2)
+{
+    const auto d = static_cast<std::int16_t>(y2 - start_y);
+    Write::write(at);
+    if (d >= 0) {
+        for (auto count = static_cast<std::uint16_t>(d); count != 0; --count) {
+            at.step_down();
+            Write::write(at);
+        }
+    } else {
+        for (auto count = static_cast<std::uint16_t>(-d); count != 0; --count) {
+            at.step_up();
+            Write::write(at);
+        }
+    }
+}
+
+template <typename Write>
+void horizontal_run(position at, std::int16_t start_x, std::int16_t x2)
+{
+    const auto d = static_cast<std::int16_t>(x2 - start_x);
+    Write::write(at);
+    if (d > 0) {
+        for (auto count = static_cast<std::uint16_t>(d); count != 0; --count) {
+            at.step_right();
+            Write::write(at);
+        }
+    } else {
+        for (auto count = static_cast<std::uint16_t>(-d); count != 0; --count) {
+            at.step_left();
+            Write::write(at);
+        }
+    }
+}
+
+template <typename Write>
+void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t y2)
+{
+    state.step_y = 1;
+    auto dy = static_cast<std::int16_t>(y2 - state.start_y);
+    if (dy < 0) {
+        state.step_y = -1;
+        dy = static_cast<std::int16_t>(-dy);
+    }
+    state.step_x = 1;
+    auto dx = static_cast<std::int16_t>(x2 - state.start_x);
+    if (dx < 0) {
+        state.step_x = -1;
+        dx = static_cast<std::int16_t>(-dx);
+    }
+    const auto udx = static_cast<std::uint16_t>(dx), udy = static_cast<std::uint16_t>(dy);
+    auto count = static_cast<std::uint16_t>((udx >= udy ? udx : udy) + 1);
+    std::int16_t err = 0;
+    Write::write(at);
+    while (--count != 0) {
+        // x moves when err is not negative; y moves when err is negative after that.
+        bool move_y = true;
+        if (err >= 0) {
+            err = static_cast<std::int16_t>(err - dy);
+            if (state.step_x > 0) at.step_right();
+            else at.step_left();
+            move_y = err < 0;
+        }
+        if (move_y) {
+            err = static_cast<std::int16_t>(err + dx);
+            if (state.step_y > 0) at.step_down();
+            else at.step_up();
+        }
+        Write::write(at);
+    }
+}
+
+template <typename Write>
+void walk_line(line_state& state, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+{
+    pixel_address(x1, y1);
+    pc::spend(pc::Work::line_setup);
+    state.start_x = x1;
+    state.start_y = y1;
+    const position first{pixel_offset, pixel_mask};
+    // The vertical test comes first, so a single point is a vertical run.
+    if (x2 == state.start_x) vertical_run<Write>(first, state.start_y, y2);
+    else if (y2 == state.start_y) horizontal_run<Write>(first, state.start_x, x2);
+    else slanted_line<Write>(first, state, x2, y2);
+}
+
+}  // namespace
+
+void draw_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+{
+    walk_line<set_bits>(draw_state, x1, y1, x2, y2);
+}
+
+void erase_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+{
+    walk_line<clear_bits>(erase_state, x1, y1, x2, y2);
+}

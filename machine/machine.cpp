@@ -1,0 +1,269 @@
+#include "machine/machine.hpp"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "seam/pc.hpp"
+
+namespace machine {
+
+namespace {
+
+Machine* installed = nullptr;
+
+constexpr std::uint16_t config_port = 0x3BF;
+constexpr std::uint16_t status_port = 0x3BA;
+// At host speed the clock counts operations; the wall clock is read this often.
+constexpr std::uint64_t host_operations_per_look = 4096;
+// A real-time run that falls this far behind the wall clock lets the lag stand
+// instead of rushing to catch up.
+constexpr auto greatest_catch_up = std::chrono::milliseconds(250);
+
+__extension__ typedef unsigned __int128 u128;
+
+void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+Machine::Machine(Speed speed, Pacing pacing)
+    : speed_(speed), pacing_(pacing), processor_(processor_for(speed)), console_(write_stdout),
+      wall_origin_(std::chrono::steady_clock::now())
+{
+    assert(installed == nullptr && "one machine at a time");
+    installed = this;
+    pc::bus = {};
+    pc::bus.byte_access_cycles = processor_.costs.byte_access;
+    std::memcpy(pc::bus.work_cycles, processor_.costs.work, sizeof pc::bus.work_cycles);
+    bios_.set_video_mode(Bios::monochrome_text_mode);  // as the BIOS leaves the card at boot
+    update_bus_mapping();
+    start_frame(0);
+    pc::bus.deadline = speed_ == Speed::host ? host_operations_per_look : dots_to_cycles(timing_.length);
+}
+
+Machine::~Machine()
+{
+    installed = nullptr;
+    pc::bus = {};
+}
+
+void Machine::set_trace(TraceWriter* trace)
+{
+    trace_ = trace;
+    pc::bus.tracing = trace != nullptr;
+}
+
+void Machine::type_after_empty_answers(std::uint64_t empty_answers, Keystroke keystroke)
+{
+    scripted_after_ = empty_answers;
+    scripted_key_ = keystroke;
+}
+
+std::uint64_t Machine::cycles() const { return pc::bus.cycles; }
+
+std::uint64_t Machine::now_dots() const
+{
+    return speed_ == Speed::host ? wall_dots() : cycles_to_dots(pc::bus.cycles);
+}
+
+std::uint64_t Machine::wall_dots() const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - wall_origin_;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    return static_cast<std::uint64_t>(ns) * (Card::dot_clock_hz / 1'000'000) / 1000;
+}
+
+std::uint64_t Machine::dots_to_cycles(std::uint64_t dots) const
+{
+    // Rounded up: the first clock reading at which that many dots have passed.
+    const u128 numerator = static_cast<u128>(dots) * processor_.hz_numerator;
+    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_.hz_denominator;
+    return static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
+}
+
+std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
+{
+    const u128 numerator = static_cast<u128>(cycles) * Card::dot_clock_hz * processor_.hz_denominator;
+    return static_cast<std::uint64_t>(numerator / processor_.hz_numerator);
+}
+
+void Machine::charge(std::uint64_t cycles)
+{
+    pc::bus.cycles += cycles;
+    if (pc::bus.cycles >= pc::bus.deadline) reach_deadline();
+}
+
+void Machine::reach_deadline()
+{
+    if (speed_ == Speed::host) {
+        catch_up(wall_dots());
+        pc::bus.deadline = pc::bus.cycles + host_operations_per_look;
+        return;
+    }
+    catch_up(cycles_to_dots(pc::bus.cycles));
+    pc::bus.deadline = dots_to_cycles(frame_start_dots_ + timing_.length);
+}
+
+void Machine::catch_up(std::uint64_t dots)
+{
+    while (dots >= frame_start_dots_ + timing_.length) finish_frame();
+}
+
+void Machine::finish_frame()
+{
+    const std::uint64_t end = frame_start_dots_ + timing_.length;
+    ++frames_finished_;
+    if (!observers_.empty()) {
+        card_.scan_out(picture_);
+        const Frame frame{picture_, frames_finished_, end, card_.graphics()};
+        for (FrameObserver* observer : observers_) observer->on_frame(frame);
+    }
+    if (key_source_ != nullptr) key_source_->deliver_keys(keyboard_);
+    if (pacing_ == Pacing::real_time && speed_ != Speed::host) pace_to(end);
+    start_frame(end);
+}
+
+void Machine::start_frame(std::uint64_t start_dots)
+{
+    frame_start_dots_ = start_dots;
+    timing_ = card_.frame_timing();
+    if (speed_ == Speed::host) return;
+    vsync_start_cycles_ = dots_to_cycles(start_dots + timing_.vsync_start);
+    vsync_end_cycles_ = dots_to_cycles(start_dots + timing_.vsync_end);
+}
+
+void Machine::pace_to(std::uint64_t dots)
+{
+    const auto due = wall_origin_ + std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+    const auto now = std::chrono::steady_clock::now();
+    if (due > now) std::this_thread::sleep_until(due);
+    else if (now - due > greatest_catch_up) wall_origin_ += now - due;
+}
+
+bool Machine::in_vertical_sync()
+{
+    if (speed_ == Speed::host) {
+        const std::uint64_t now = wall_dots();
+        catch_up(now);
+        const std::uint64_t position = now - frame_start_dots_;
+        return position >= timing_.vsync_start && position < timing_.vsync_end;
+    }
+    return pc::bus.cycles >= vsync_start_cycles_ && pc::bus.cycles < vsync_end_cycles_;
+}
+
+void Machine::update_bus_mapping()
+{
+    pc::bus.page1 = card_.mapped_page1();
+    pc::bus.page1_size = pc::bus.page1 != nullptr ? Card::page_size : 0;
+}
+
+void Machine::trace_page1_access(char kind, std::uint16_t offset, std::uint8_t mask)
+{
+    if (trace_ != nullptr) trace_->page1_access(kind, offset, mask);
+}
+
+void Machine::store_zero_words(std::uint16_t offset, std::uint16_t count)
+{
+    charge(static_cast<std::uint64_t>(count) * processor_.costs.zero_word);
+    for (std::uint32_t word = 0; word < count; ++word) {
+        const auto address = static_cast<std::uint16_t>(offset + 2 * word);
+        for (const std::uint16_t byte : {address, static_cast<std::uint16_t>(address + 1)})
+            if (byte < pc::bus.page1_size) pc::bus.page1[byte] = 0;
+    }
+    if (trace_ != nullptr) trace_->zero_words(offset, count);
+}
+
+void Machine::port_write(std::uint16_t port, std::uint8_t value)
+{
+    charge(processor_.costs.port_write);
+    card_.write_port(port, value);
+    if (port == config_port) update_bus_mapping();
+    if (trace_ != nullptr) trace_->port_write(port, value);
+}
+
+std::uint8_t Machine::port_read(std::uint16_t port)
+{
+    charge(processor_.costs.port_read);
+    const std::uint8_t value = card_.read_port(port, port == status_port && in_vertical_sync());
+    if (trace_ != nullptr) trace_->port_read(port, value);
+    return value;
+}
+
+void Machine::bios_set_video_mode(std::uint8_t mode)
+{
+    charge(processor_.costs.bios_set_mode);
+    bios_.set_video_mode(mode);
+    if (trace_ != nullptr) trace_->set_video_mode(mode);
+}
+
+void Machine::bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
+{
+    charge(processor_.costs.bios_set_cursor);
+    bios_.set_cursor(page, row, column);
+    if (trace_ != nullptr) trace_->set_cursor(page, row, column);
+}
+
+bool Machine::bios_key_waiting()
+{
+    charge(processor_.costs.bios_keyboard);
+    if (scripted_key_ && empty_answers_ == scripted_after_) {
+        keyboard_.type(*scripted_key_);
+        scripted_key_.reset();
+    }
+    const bool waiting = bios_.key_waiting();
+    if (!waiting) ++empty_answers_;
+    if (trace_ != nullptr) trace_->key_check(waiting);
+    return waiting;
+}
+
+std::uint16_t Machine::bios_read_key()
+{
+    charge(processor_.costs.bios_keyboard);
+    // As the BIOS does, waits for a keystroke when none is there.
+    while (!bios_.key_waiting()) charge(processor_.costs.bios_keyboard);
+    const std::uint16_t keystroke = bios_.read_key()->word();
+    if (trace_ != nullptr) trace_->key_read(keystroke);
+    return keystroke;
+}
+
+void Machine::console_write(const char* text)
+{
+    const std::string_view view(text);
+    charge(view.size() * processor_.costs.console_character);
+    if (trace_ != nullptr) trace_->print(view);
+    console_(view);
+}
+
+void Machine::busy_wait_done(std::uint16_t counts)
+{
+    charge(static_cast<std::uint64_t>(counts) * processor_.costs.busy_wait_count);
+    if (trace_ != nullptr) trace_->busy_wait(counts);
+}
+
+}  // namespace machine
+
+// The seam, served by the installed machine.
+namespace pc {
+
+Bus bus;
+
+void reach_deadline() { machine::installed->reach_deadline(); }
+void trace_page1_access(char kind, std::uint16_t offset, std::uint8_t mask)
+{
+    machine::installed->trace_page1_access(kind, offset, mask);
+}
+void store_zero_words(std::uint16_t offset, std::uint16_t count) { machine::installed->store_zero_words(offset, count); }
+void port_write(std::uint16_t port, std::uint8_t value) { machine::installed->port_write(port, value); }
+std::uint8_t port_read(std::uint16_t port) { return machine::installed->port_read(port); }
+void bios_set_video_mode(std::uint8_t mode) { machine::installed->bios_set_video_mode(mode); }
+void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
+{
+    machine::installed->bios_set_cursor(page, row, column);
+}
+bool bios_key_waiting() { return machine::installed->bios_key_waiting(); }
+std::uint16_t bios_read_key() { return machine::installed->bios_read_key(); }
+void console_write(const char* text) { machine::installed->console_write(text); }
+void busy_wait_done(std::uint16_t counts) { machine::installed->busy_wait_done(counts); }
+
+}  // namespace pc

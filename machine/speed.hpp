@@ -1,0 +1,41 @@
+#pragma once
+// The processor the demonstration runs on, and what each of its operations
+// costs in that processor's clock cycles.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "seam/pc.hpp"
+
+namespace machine {
+
+enum class Speed { pc, at, host };
+
+std::optional<Speed> parse_speed(std::string_view name);
+std::string_view speed_name(Speed speed);
+
+struct Costs {
+    std::uint32_t byte_access;  // one page 1 access, with the loop step around it
+    std::uint32_t work[pc::work_kinds];
+    std::uint32_t port_write;
+    std::uint32_t port_read;      // with the test and jump of a polling loop
+    std::uint32_t zero_word;      // one word of a string store
+    std::uint32_t busy_wait_count;
+    std::uint32_t bios_set_mode;
+    std::uint32_t bios_set_cursor;
+    std::uint32_t bios_keyboard;
+    std::uint32_t console_character;
+};
+
+struct Processor {
+    // Clock rate as a fraction, so that emulated time is exact.
+    std::uint64_t hz_numerator;
+    std::uint64_t hz_denominator;
+    Costs costs;
+};
+
+// The emulated processors. `host` has no processor of its own: its table
+// only counts operations, and its time is the wall clock.
+const Processor& processor_for(Speed speed);
+
+}  // namespace machine

@@ -1,0 +1,61 @@
+#include "shapes/circles.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "display/pixels.hpp"
+#include "seam/pc.hpp"
+
+double circle_aspect = initial_circle_aspect;
+
+namespace {
+
+constexpr double limit_fraction = 0.75;  // steps run to three quarters of the radius
+
+// Truncation toward zero into 16 bits as the coprocessor stores it: a value
+// out of range, or not a number, becomes 8000h.
+std::int16_t truncate_to_int16(long double value)
+{
+    if (!(value > -32769.0L && value < 32768.0L)) return INT16_MIN;
+    return static_cast<std::int16_t>(value);
+}
+
+// Products are formed with a 64-bit significand and truncated straight to an
+// integer, with no rounding to a double in between.
+std::int16_t scale(std::int16_t value, double factor)
+{
+    return truncate_to_int16(static_cast<long double>(value) * static_cast<long double>(factor));
+}
+
+std::int16_t add(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); }
+std::int16_t subtract(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
+
+template <void (*plot)(std::int16_t, std::int16_t)>
+void walk_circle(std::int16_t xc, std::int16_t yc, std::int32_t r)
+{
+    const auto limit = static_cast<std::uint16_t>(static_cast<std::int64_t>(static_cast<double>(r) * limit_fraction));
+    const std::int32_t rr = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) * static_cast<std::uint32_t>(r));
+    // The counter is wider than the limit, so that a limit of FFFFh still ends.
+    for (std::uint32_t i = 0; i <= limit; ++i) {
+        pc::spend(pc::Work::circle_step);
+        const auto step = static_cast<std::int16_t>(i);
+        const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(rr) - i * i);
+        const std::int16_t s = truncate_to_int16(std::sqrt(static_cast<double>(d)));
+        const std::int16_t sy = scale(s, circle_aspect);
+        plot(add(xc, step), add(yc, sy));
+        plot(subtract(xc, step), add(yc, sy));
+        plot(add(xc, step), subtract(yc, sy));
+        plot(subtract(xc, step), subtract(yc, sy));
+        const std::int16_t iy = scale(step, circle_aspect);
+        plot(add(xc, s), add(yc, iy));
+        plot(subtract(xc, s), add(yc, iy));
+        plot(add(xc, s), subtract(yc, iy));
+        plot(subtract(xc, s), subtract(yc, iy));
+    }
+}
+
+}  // namespace
+
+void draw_circle(std::int16_t xc, std::int16_t yc, std::int32_t r) { walk_circle<set_pixel>(xc, yc, r); }
+
+void erase_circle(std::int16_t xc, std::int16_t yc, std::int32_t r) { walk_circle<clear_pixel>(xc, yc, r); }
