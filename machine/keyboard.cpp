@@ -41,7 +41,9 @@ bool is_letter(std::uint8_t scan_code)
 std::optional<Keystroke> keystroke_for_character(char32_t character)
 {
     if (character == 0x7F) character = '\b';  // terminals send DEL for Backspace
-    if (character >= 0x01 && character <= 0x1A && character != '\b' && character != '\t' && character != '\r') {
+    // Control characters are Ctrl with a letter, except those that have keys of their own.
+    if (character >= 0x01 && character <= 0x1A && character != '\b' && character != '\t' && character != '\r' &&
+        character != '\n') {
         for (std::uint8_t code = 0; code < layout_size; ++code)
             if (is_letter(code) && static_cast<char32_t>(plain_layout[code] - 'a' + 1) == character)
                 return Keystroke{code, static_cast<std::uint8_t>(character)};

@@ -1,0 +1,134 @@
+// The emulated card: the configuration switch gates graphics, page 1 and its
+// mapping; addresses past page 1 reach nothing; the sync and the picture
+// follow from the CRT controller's registers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "display/modes.hpp"
+#include "display/pixels.hpp"
+#include "machine/machine.hpp"
+#include "seam/pc.hpp"
+#include "tests/support/harness.hpp"
+#include "tests/support/reference.hpp"
+
+namespace {
+
+constexpr std::uint16_t config_port = 0x3BF, mode_port = 0x3B8, index_port = 0x3B4, data_port = 0x3B5;
+
+void write_register(int reg, std::uint8_t value)
+{
+    pc::port_write(index_port, static_cast<std::uint8_t>(reg));
+    pc::port_write(data_port, value);
+}
+
+TEST(ConfigurationSwitch, GatesGraphicsPageOneAndItsMapping)
+{
+    struct gate { std::uint8_t config; bool graphics, page1; };
+    for (const gate g : {gate{0x00, false, false}, gate{0x01, true, false}, gate{0x02, false, true},
+                         gate{0x03, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "switch " << int(g.config));
+        test_support::traced_machine pc;
+        pc::port_write(config_port, g.config);
+        pc::port_write(mode_port, 0xAA);
+        EXPECT_EQ(pc.card().graphics(), g.graphics);
+        EXPECT_EQ(pc.card().showing_page1(), g.page1);
+        // B800h answers only when page 1 is allowed: else writes vanish and reads float high.
+        pc::or_page1(0x0123, 0x10);
+        EXPECT_EQ(pc.card().memory()[0x8000 + 0x0123], g.page1 ? 0x10 : 0x00);
+        EXPECT_EQ(pc::test_page1(0x0124, 0x04), g.page1 ? 0x00 : 0x04);
+    }
+}
+
+TEST(PageOne, OffsetsPastItWriteNothingAndReadAllOnes)
+{
+    test_support::traced_machine pc;
+    graphics_mode();
+    const std::vector<std::uint8_t> before(pc.card().memory(), pc.card().memory() + machine::Card::memory_size);
+    for (const std::uint16_t offset : {0x8000, 0x9ABC, 0xFFFF}) {
+        pc::or_page1(offset, 0xFF);
+        pc::and_not_page1(offset, 0xFF);
+        EXPECT_EQ(pc::test_page1(offset, 0x81), 0x81) << offset;
+    }
+    set_pixel(0, -1);  // an offset of 57,254 or more
+    EXPECT_EQ(test_pixel(0, -1), -1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), pc.card().memory()));
+    // Page 1 itself still reads back what was written, video on or off.
+    pc::port_write(mode_port, 0xA2);
+    set_pixel(719, 347);
+    EXPECT_EQ(test_pixel(719, 347), -1);
+}
+
+TEST(CardTiming, FollowsTheGraphicsTable)
+{
+    test_support::traced_machine pc;
+    graphics_mode();
+    const auto timing = pc.card().frame_timing();
+    EXPECT_EQ(timing.length, 864u * 370u);
+    EXPECT_NEAR(double(machine::Card::dot_clock_hz) / double(timing.length), 50.05, 0.005);
+    EXPECT_EQ(timing.vsync_start, 348u * 864u);  // R7 x (R9 + 1) scan lines
+    EXPECT_EQ(timing.vsync_end, 364u * 864u);    // 16 scan lines of sync
+
+    write_register(7, 40);
+    write_register(9, 7);
+    const auto moved = pc.card().frame_timing();
+    EXPECT_EQ(moved.vsync_start, 40u * 8u * 864u);
+    EXPECT_EQ(moved.length, 864u * (92u * 8u + 2u));
+}
+
+TEST(StatusPort, BitSevenRisesOnceAFrameForSixteenScanLines)
+{
+    test_support::traced_machine pc;
+    graphics_mode();
+    std::vector<std::uint64_t> rises, falls;
+    bool high = (pc::port_read(0x3BA) & 0x80) != 0;
+    while (falls.size() < 4) {
+        const bool now = (pc::port_read(0x3BA) & 0x80) != 0;
+        if (now && !high) rises.push_back(pc.pc().now_dots());
+        if (!now && high) falls.push_back(pc.pc().now_dots());
+        high = now;
+    }
+    const double read_dots = 30.0 * 16e6 * 3 / 14318180;  // one status read at 4.77 MHz
+    ASSERT_GE(rises.size(), 3u);
+    for (std::size_t i = 1; i < rises.size(); ++i)
+        EXPECT_NEAR(double(rises[i] - rises[i - 1]), 864.0 * 370, read_dots);
+    const std::size_t first_fall = falls.front() < rises.front() ? 1 : 0;
+    EXPECT_NEAR(double(falls[first_fall] - rises[0]), 16.0 * 864, read_dots);
+}
+
+TEST(ScanOut, ShowsPageOneAsTheRegistersLayItOut)
+{
+    test_support::traced_machine pc;
+    graphics_mode();
+    const test_support::point pixels[] = {{0, 0}, {719, 347}, {100, 173}, {9, 6}};
+    for (const auto& p : pixels) set_pixel(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
+    machine::Picture picture;
+    pc.card().scan_out(picture);
+    ASSERT_EQ(picture.width, 720);
+    ASSERT_EQ(picture.height, 348);
+    std::size_t lit = 0;
+    for (int y = 0; y < 348; ++y)
+        for (int x = 0; x < 720; ++x) lit += picture.lit(x, y);
+    EXPECT_EQ(lit, std::size(pixels));
+    for (const auto& p : pixels) EXPECT_TRUE(picture.lit(p.x, p.y)) << p.x << "," << p.y;
+
+    // A start address of one row (45 words) shows everything four scan lines higher.
+    write_register(13, 45);
+    pc.card().scan_out(picture);
+    EXPECT_TRUE(picture.lit(100, 169));
+    EXPECT_TRUE(picture.lit(9, 2));
+    EXPECT_FALSE(picture.lit(0, 0));
+    write_register(13, 0);
+
+    pc::port_write(mode_port, 0xA2);  // video off
+    pc.card().scan_out(picture);
+    EXPECT_TRUE(std::all_of(picture.bits.begin(), picture.bits.end(), [](std::uint8_t b) { return b == 0; }));
+
+    text_mode();
+    pc.card().scan_out(picture);
+    EXPECT_EQ(picture.width, 720);
+    EXPECT_EQ(picture.height, 350);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "tests/support/harness.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "display/pixels.hpp"
+#include "lines/lines.hpp"
+#include "shapes/circles.hpp"
+#include "tests/support/reference.hpp"
+
+namespace test_support {
+
+void reset_system_state()
+{
+    pixel_x = 0;
+    pixel_offset = 0;
+    pixel_mask = 0x80;
+    draw_state = {};
+    erase_state = {};
+    circle_aspect = 0.666666;
+}
+
+traced_machine::traced_machine(machine::Speed speed) : pc_(speed, machine::Pacing::fast)
+{
+    reset_system_state();
+    pc_.port_write(0x3BF, 0x03);
+    file_ = open_memstream(&buffer_, &size_);
+    trace_.emplace(file_);
+    pc_.set_trace(&*trace_);
+    pc_.set_console([this](std::string_view text) { console_.append(text); });
+}
+
+traced_machine::~traced_machine()
+{
+    pc_.set_trace(nullptr);
+    trace_.reset();
+    std::fclose(file_);
+    std::free(buffer_);
+}
+
+std::vector<std::string> traced_machine::events()
+{
+    trace_->flush();
+    std::vector<std::string> lines;
+    std::string_view text(buffer_, size_);
+    text.remove_prefix(consumed_);
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line.empty() || line.front() != '#') lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+void traced_machine::forget_events()
+{
+    trace_->flush();
+    consumed_ = size_;
+}
+
+bool traced_machine::lit(int x, int y) const
+{
+    const auto& card = pc_.card();
+    return (card.memory()[machine::Card::page_size + offset_of(x, y)] & mask_of(x)) != 0;
+}
+
+std::size_t traced_machine::lit_count() const
+{
+    std::size_t count = 0;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x) count += lit(x, y) ? 1 : 0;
+    return count;
+}
+
+std::vector<std::string> page_events(const std::vector<std::string>& events)
+{
+    std::vector<std::string> page;
+    for (const std::string& event : events)
+        if (event.starts_with("or ") || event.starts_with("and ") || event.starts_with("test ")) page.push_back(event);
+    return page;
+}
+
+}  // namespace test_support
