@@ -1,12 +1,21 @@
-// hgcdemo: builds the emulated PC, runs the demonstration on it, and leaves.
-#include <cerrno>
+// hgcdemo: builds the emulated PC and the display, runs the demonstration on
+// it, finishes the recordings, and leaves.
+//
+// Exit status: 0 when the run ended (by a key or by closing the window),
+// 2 for bad options or an output file that cannot be created, 3 when writing
+// an output file failed, 128 + the signal's number for SIGINT, SIGTERM, SIGHUP.
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
+#include <string>
 
+#include "app/display_choice.hpp"
 #include "app/options.hpp"
 #include "driver/run.hpp"
+#include "frontends/gif_recorder.hpp"
+#include "frontends/interruption.hpp"
+#include "frontends/output_file.hpp"
+#include "frontends/run_end.hpp"
+#include "frontends/screenshot_recorder.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/machine.hpp"
 #include "machine/trace.hpp"
@@ -15,10 +24,18 @@ namespace {
 
 constexpr int exit_output_failed = 3;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+void complain(const std::string& message) { std::fprintf(stderr, "hgcdemo: %s\n", message.c_str()); }
+
+// Every output file is created before anything runs, so that a path that
+// cannot be written stops the program at once.
+bool create_output(const std::string& path, std::optional<frontends::OutputFile>& file)
+{
+    if (path.empty()) return true;
+    std::string error;
+    file = frontends::OutputFile::create(path, error);
+    if (!file) complain(error);
+    return file.has_value();
+}
 
 }  // namespace
 
@@ -28,37 +45,71 @@ int main(int argc, char** argv)
     if (!command_line.options) return command_line.exit_status;
     const app::Options& options = *command_line.options;
 
-    File trace_file;
-    if (!options.trace_path.empty()) {
-        trace_file.reset(std::fopen(options.trace_path.c_str(), "wb"));
-        if (!trace_file) {
-            std::fprintf(stderr, "hgcdemo: cannot create trace file %s: %s\n", options.trace_path.c_str(),
-                         std::strerror(errno));
-            return app::exit_usage;
+    std::optional<frontends::OutputFile> trace_file, record_file, screenshot_file;
+    if (!create_output(options.trace_path, trace_file) || !create_output(options.record_path, record_file) ||
+        !create_output(options.screenshot_path, screenshot_file))
+        return app::exit_usage;
+
+    // Before the display opens, so that curses and SDL leave the signals to us.
+    frontends::catch_interruptions();
+    app::OpenedDisplay display = app::open_display(options);
+
+    std::optional<frontends::GifRecorder> recorder;
+    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor);
+    std::optional<frontends::ScreenshotRecorder> screenshot;
+    if (screenshot_file) screenshot.emplace(std::move(*screenshot_file), options.phosphor);
+
+    int exit_status = 0;
+    bool trace_flushed = true;
+    std::string report;
+    std::string ending;
+    {
+        machine::Machine pc(options.speed, options.pacing);
+        std::optional<machine::TraceWriter> trace;
+        if (trace_file) {
+            trace.emplace(trace_file->stream());
+            pc.set_trace(&*trace);
         }
-    }
-    if (options.display && *options.display != app::Display::none) {
-        std::fprintf(stderr, "hgcdemo: this build has no window or terminal display; running with --display none\n");
-    }
+        if (display.front_end) pc.add_frame_observer(display.front_end.get());
+        if (recorder) pc.add_frame_observer(&*recorder);
+        if (screenshot) pc.add_frame_observer(&*screenshot);
+        frontends::InterruptionWatch keys(display.front_end.get());
+        pc.set_key_source(&keys);
+        // The report waits until the display has given the screen back.
+        pc.set_console([&report](std::string_view text) { report += text; });
 
-    machine::Machine pc(options.speed, options.pacing);
-    std::optional<machine::TraceWriter> trace;
-    if (trace_file) {
-        trace.emplace(trace_file.get());
-        pc.set_trace(&*trace);
-    }
-    // Headless, a scripted key ends the run; after the flush's own empty answer,
-    // each check before a cycle answers once.
-    const std::uint64_t cycles = options.cycles.value_or(1);
-    pc.type_after_empty_answers(cycles + 1, {machine::scan::space, ' '});
+        // Headless, a scripted key ends the run; after the flush's own empty
+        // answer, each check before a cycle answers once. Watched, the user ends it.
+        const std::optional<std::uint64_t> cycles =
+            display.display == app::Display::none ? options.cycles.value_or(1) : options.cycles;
+        if (cycles) pc.type_after_empty_answers(*cycles + 1, {machine::scan::space, ' '});
 
-    run_demonstration();
+        try {
+            run_demonstration();
+        } catch (const frontends::RunEnded& end) {
+            exit_status = end.exit_status;
+            ending = end.why;
+        }
+        if (trace) trace_flushed = trace->flush();
+    }
+    display.front_end.reset();
+    std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
+    if (!ending.empty()) complain(ending);
 
-    if (trace && !trace->flush()) {
-        std::fprintf(stderr, "hgcdemo: writing the trace to %s failed\n", options.trace_path.c_str());
-        std::remove(options.trace_path.c_str());
-        return exit_output_failed;
+    // A signal's status says more than a failed write, which is reported all the same.
+    const auto output_failed = [&exit_status](const std::string& error) {
+        complain(error);
+        if (exit_status == 0) exit_status = exit_output_failed;
+    };
+    std::string error;
+    if (trace_file && !trace_flushed) {
+        trace_file->discard();
+        output_failed("writing the trace to " + options.trace_path + " failed");
+    } else if (trace_file && !trace_file->commit(error)) {
+        output_failed(error);
     }
-    return 0;
+    if (recorder && !recorder->finish(error)) output_failed(error);
+    if (screenshot && !screenshot->finish(error)) output_failed(error);
+    return exit_status;
 }

@@ -9,7 +9,8 @@ namespace app {
 CommandLine parse_command_line(int argc, char** argv)
 {
     CLI::App cli{"Runs the monochrome graphics card demonstration on an emulated PC.\n"
-                 "Any key ends the run once the cycle on screen has finished.",
+                 "Any key ends the run once the cycle on screen has finished.\n"
+                 "Window hotkeys: F11 or Alt+Enter fullscreen, F12 screenshot, Alt+P phosphor colour.",
                  "hgcdemo"};
     cli.set_version_flag("--version", "hgcdemo " HGCDEMO_VERSION);
 
@@ -30,12 +31,26 @@ CommandLine parse_command_line(int argc, char** argv)
                                ->transform(CLI::CheckedTransformer(displays))
                                ->option_text("window|terminal|none");
     cli.add_option("--cycles", options.cycles,
-                   "press a key once N whole cycles have run (0: before the first; default 1 with --display none)")
+                   "press a key once N whole cycles have run (0: before the first; default 1 with --display none, else none)")
         ->check(CLI::NonNegativeNumber)
         ->option_text("N");
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
     cli.add_option("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE")
         ->option_text("FILE");
+    cli.add_option("--record", options.record_path, "record every frame the card shows as a looping GIF")
+        ->option_text("FILE.gif");
+    cli.add_option("--screenshot", options.screenshot_path, "save the last graphics frame as a PNG when the run ends")
+        ->option_text("FILE.png");
+    std::string phosphor = "green";
+    cli.add_option("--phosphor", phosphor, "the colour lit pixels glow in: green (default), amber, white or RRGGBB")
+        ->check([](const std::string& text) {
+            return frontends::parse_phosphor(text) ? std::string() : "not green, amber, white or six hex digits: " + text;
+        })
+        ->option_text("COLOUR");
+    cli.add_flag("--square-pixels", options.layout.square_pixels,
+                 "window: show pixels square instead of filling a 4:3 screen");
+    cli.add_flag("--integer-scale", options.layout.whole_numbers_only,
+                 "window: scale by whole numbers only, leaving a border");
 
     try {
         cli.parse(argc, argv);
@@ -51,6 +66,7 @@ CommandLine parse_command_line(int argc, char** argv)
         std::fprintf(stderr, "hgcdemo: --fast has no effect with --speed host, which always keeps the wall clock's time\n");
         return {std::nullopt, exit_usage};
     }
+    options.phosphor = *frontends::parse_phosphor(phosphor);
     if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
     if (display_option->count() > 0) options.display = display;
     return {options, 0};

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "frontends/phosphor.hpp"
+#include "frontends/window_layout.hpp"
 #include "machine/machine.hpp"
 #include "machine/speed.hpp"
 
@@ -18,6 +20,10 @@ struct Options {
     std::optional<Display> display;        // unset: the best one available
     std::optional<std::uint64_t> cycles;   // unset: 1 headless, else until a key
     std::string trace_path;
+    std::string record_path;      // a GIF of every frame the card shows
+    std::string screenshot_path;  // a PNG of the last graphics frame
+    frontends::Colour phosphor = frontends::green_phosphor;
+    frontends::LayoutChoice layout;
 };
 
 struct CommandLine {

@@ -1,0 +1,59 @@
+#pragma once
+// Records every frame the card shows as a looping two-colour GIF. Each frame
+// sends only the rectangle that changed, identical frames are merged, and the
+// delays come from rounded cumulative timestamps, so the recording keeps the
+// card's time however long it runs.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <gif_lib.h>
+
+#include "frontends/output_file.hpp"
+#include "frontends/phosphor.hpp"
+#include "machine/machine.hpp"
+
+namespace frontends {
+
+class GifRecorder : public machine::FrameObserver {
+public:
+    // The recording's size: the card's graphics picture. Other pictures (text
+    // mode, which shows dark) are cut or padded to it.
+    static constexpr int width = 720;
+    static constexpr int height = 348;
+    // Viewers treat delays below two hundredths as "as slow as they like".
+    static constexpr int shortest_delay = 2;
+
+    GifRecorder(OutputFile file, Colour phosphor);
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
+    ~GifRecorder() override;
+
+    void on_frame(const machine::Frame& frame) override;
+    // Writes the last frame, closes the file and renames it onto the target;
+    // false, with `error` set and no file left, when any write failed.
+    bool finish(std::string& error);
+
+    std::uint64_t frames_written() const { return frames_written_; }
+
+private:
+    void start();
+    void put_pending(int delay);
+    void fail(const char* what);
+
+    OutputFile file_;
+    Colour phosphor_;
+    GifFileType* gif_ = nullptr;
+    std::string error_;
+    machine::Picture shown_;    // what a viewer shows after the frames written so far
+    machine::Picture pending_;  // the next frame to write, once its delay is known
+    std::int64_t pending_start_ = 0;  // hundredths of a second since the first frame
+    std::int64_t latest_ = 0;
+    std::optional<std::uint64_t> origin_dots_;
+    std::uint64_t frames_written_ = 0;
+};
+
+// `picture` cut or padded to width x height, dark where it has no pixels.
+machine::Picture fit_picture(const machine::Picture& picture, int width, int height);
+
+}  // namespace frontends

@@ -1,0 +1,24 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP end the run at the next frame, so that
+// recordings are finished and the terminal restored before the program leaves.
+#include "machine/machine.hpp"
+
+namespace frontends {
+
+// Installs the handlers; call before any library that would install its own.
+void catch_interruptions();
+// The signal caught, or 0.
+int interruption();
+
+// Passes keys through from `inner` (if any) and throws RunEnded with status
+// 128 + signal once a signal has been caught.
+class InterruptionWatch : public machine::KeySource {
+public:
+    explicit InterruptionWatch(machine::KeySource* inner) : inner_(inner) {}
+    void deliver_keys(machine::Keyboard& keyboard) override;
+
+private:
+    machine::KeySource* inner_;
+};
+
+}  // namespace frontends

@@ -1,0 +1,96 @@
+#include "frontends/output_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace frontends {
+
+namespace {
+
+std::string describe(const std::string& path, const char* what) { return what + (" " + path) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::optional<OutputFile> OutputFile::create(const std::string& target, std::string& error)
+{
+    struct stat status {};
+    if (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = "cannot write " + target + ": it is a folder";
+        return std::nullopt;
+    }
+    const std::filesystem::path path(target);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "";
+    std::string temporary = folder + "." + path.filename().string() + ".partial-XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        error = describe(target, "cannot create");
+        return std::nullopt;
+    }
+    // mkstemp makes the file private; the finished file gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        error = describe(target, "cannot create");
+        close(descriptor);
+        std::remove(temporary.c_str());
+        return std::nullopt;
+    }
+    return OutputFile(target, std::move(temporary), stream);
+}
+
+OutputFile::OutputFile(std::string target, std::string temporary, std::FILE* stream)
+    : target_(std::move(target)), temporary_(std::move(temporary)), stream_(stream)
+{
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), stream_(std::exchange(other.stream_, nullptr))
+{
+    other.temporary_.clear();
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        stream_ = std::exchange(other.stream_, nullptr);
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::commit(std::string& error)
+{
+    const bool written = stream_ != nullptr && std::fflush(stream_) == 0 && !std::ferror(stream_);
+    const bool closed = stream_ != nullptr && std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!written || !closed) {
+        error = describe(target_, "writing failed for");
+        discard();
+        return false;
+    }
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error = describe(target_, "cannot rename the finished file to");
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::discard()
+{
+    if (stream_ != nullptr) std::fclose(std::exchange(stream_, nullptr));
+    if (!temporary_.empty()) std::remove(std::exchange(temporary_, {}).c_str());
+}
+
+}  // namespace frontends

@@ -1,0 +1,27 @@
+#pragma once
+// Keeps the last graphics frame the card showed, to write it as a PNG when
+// the run ends.
+#include <string>
+
+#include "frontends/output_file.hpp"
+#include "frontends/phosphor.hpp"
+#include "machine/machine.hpp"
+
+namespace frontends {
+
+class ScreenshotRecorder : public machine::FrameObserver {
+public:
+    ScreenshotRecorder(OutputFile file, Colour phosphor) : file_(std::move(file)), phosphor_(phosphor) {}
+
+    void on_frame(const machine::Frame& frame) override;
+    // False, with `error` set and no file left, when there is no graphics
+    // frame to write or writing failed.
+    bool finish(std::string& error);
+
+private:
+    OutputFile file_;
+    Colour phosphor_;
+    machine::Picture last_;
+};
+
+}  // namespace frontends

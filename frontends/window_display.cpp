@@ -1,0 +1,186 @@
+#include "frontends/window_display.hpp"
+
+#include <cstdio>
+
+#include "frontends/png_image.hpp"
+#include "frontends/run_end.hpp"
+#include "frontends/window_keys.hpp"
+
+namespace frontends {
+
+namespace {
+
+constexpr int corrected_width = 720, corrected_height = 540;  // the card's picture on a 4:3 screen
+constexpr int square_height = 348;
+
+std::uint32_t argb(Colour colour)
+{
+    return 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowDisplay> WindowDisplay::open(Colour phosphor, LayoutChoice layout, std::string& why)
+{
+    // SIGINT and SIGTERM are the program's own to handle, not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    int width = corrected_width, height = layout.square_pixels ? square_height : corrected_height;
+    // Twice the size when the desktop has room for it.
+    SDL_Rect desktop;
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 && desktop.w >= 2 * width && desktop.h >= 2 * height) {
+        width *= 2;
+        height *= 2;
+    }
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    if (renderer == nullptr) {
+        why = std::string("no window: ") + SDL_GetError();
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout));
+}
+
+WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout)
+    : window_(window), renderer_(renderer), phosphor_(phosphor), layout_(layout)
+{
+    SDL_StopTextInput();  // keys go to the PC by position; no text events wanted
+}
+
+WindowDisplay::~WindowDisplay()
+{
+    if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
+    if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowDisplay::on_frame(const machine::Frame& frame)
+{
+    if (frame.picture != picture_) {
+        picture_ = frame.picture;
+        upload(picture_);
+    }
+    if (stale_ && pacer_.due()) present();
+}
+
+void WindowDisplay::upload(const machine::Picture& picture)
+{
+    int texture_width = 0, texture_height = 0;
+    if (picture_texture_ != nullptr) SDL_QueryTexture(picture_texture_, nullptr, nullptr, &texture_width, &texture_height);
+    if (texture_width != picture.width || texture_height != picture.height) {
+        if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
+        picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             picture.width, picture.height);
+        SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
+    }
+    pixels_.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    const std::uint32_t lit = argb(phosphor_), dark = argb(black);
+    std::uint32_t* out = pixels_.data();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) *out++ = picture.lit(x, y) ? lit : dark;
+    SDL_UpdateTexture(picture_texture_, nullptr, pixels_.data(), picture.width * 4);
+    stale_ = true;
+}
+
+void WindowDisplay::present()
+{
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (picture_texture_ != nullptr) {
+        const PictureLayout layout = lay_out_picture(width, height, picture_.width, picture_.height, layout_);
+        const int blown_width = picture_.width * layout.whole_x, blown_height = picture_.height * layout.whole_y;
+        if (blown_up_ == nullptr || blown_width != blown_up_width_ || blown_height != blown_up_height_) {
+            if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
+            blown_up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, blown_width,
+                                          blown_height);
+            SDL_SetTextureScaleMode(blown_up_, SDL_ScaleModeLinear);
+            blown_up_width_ = blown_width;
+            blown_up_height_ = blown_height;
+        }
+        SDL_SetRenderTarget(renderer_, blown_up_);
+        SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
+                                   layout.destination.height};
+        SDL_RenderCopy(renderer_, blown_up_, nullptr, &destination);
+    }
+    SDL_RenderPresent(renderer_);
+    stale_ = false;
+}
+
+bool WindowDisplay::handle_hotkey(const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode code = key.keysym.sym;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool fullscreen = code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER));
+    const bool phosphor = alt && code == SDLK_p;
+    const bool screenshot = code == SDLK_F12;
+    if (!fullscreen && !phosphor && !screenshot) return false;
+    if (key.repeat != 0) return true;
+    if (fullscreen) {
+        const bool now_fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, now_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (phosphor) {
+        phosphor_ = next_phosphor(phosphor_);
+        if (!picture_.bits.empty()) upload(picture_);
+    } else {
+        save_screenshot();
+    }
+    stale_ = true;
+    return true;
+}
+
+void WindowDisplay::save_screenshot()
+{
+    if (picture_.bits.empty()) return;
+    char path[64];
+    std::snprintf(path, sizeof path, "hgcdemo-%u.png", static_cast<unsigned>(SDL_GetTicks()));
+    std::string error;
+    if (save_png(path, picture_, phosphor_, error)) std::fprintf(stderr, "hgcdemo: screenshot saved as %s\n", path);
+    else std::fprintf(stderr, "hgcdemo: %s\n", error.c_str());
+}
+
+void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)
+{
+    for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
+        switch (event.type) {
+        case SDL_QUIT: throw RunEnded{0, ""};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
+            stale_ = true;  // exposed, resized, moved between screens: draw again
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // Textures may be lost with the targets or the device: make them afresh.
+            for (SDL_Texture** texture : {&blown_up_, &picture_texture_}) {
+                if (*texture != nullptr) SDL_DestroyTexture(*texture);
+                *texture = nullptr;
+            }
+            if (!picture_.bits.empty()) upload(picture_);
+            break;
+        case SDL_KEYDOWN:
+            if (handle_hotkey(event.key)) break;
+            // A held key repeats as the host repeats it, as the PC's keyboard sends makes again.
+            if (const auto code = pc_scan_code(event.key.keysym.scancode)) keyboard.receive(*code);
+            break;
+        case SDL_KEYUP:
+            if (const auto code = pc_scan_code(event.key.keysym.scancode))
+                keyboard.receive(static_cast<std::uint8_t>(*code | machine::scan::release));
+            break;
+        default: break;
+        }
+    }
+    if (stale_ && pacer_.due()) present();
+}
+
+}  // namespace frontends

@@ -1,0 +1,52 @@
+#pragma once
+// The card's picture in an SDL2 window, and the keys pressed in it.
+//
+// Hotkeys, which never reach the PC: F11 or Alt+Enter toggles fullscreen,
+// F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
+// Closing the window ends the run at once.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "frontends/frame_pacer.hpp"
+#include "frontends/front_end.hpp"
+#include "frontends/phosphor.hpp"
+#include "frontends/window_layout.hpp"
+
+namespace frontends {
+
+class WindowDisplay : public FrontEnd {
+public:
+    static constexpr const char* title = "hgcdemo";
+
+    // Opens the window; nullptr, with `why` set, when SDL cannot.
+    static std::unique_ptr<WindowDisplay> open(Colour phosphor, LayoutChoice layout, std::string& why);
+    ~WindowDisplay() override;
+
+    void on_frame(const machine::Frame& frame) override;
+    void deliver_keys(machine::Keyboard& keyboard) override;
+
+private:
+    WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout);
+    bool handle_hotkey(const SDL_KeyboardEvent& key);
+    void save_screenshot();
+    void upload(const machine::Picture& picture);
+    void present();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* picture_texture_ = nullptr;
+    SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
+    int blown_up_width_ = 0, blown_up_height_ = 0;
+    Colour phosphor_;
+    LayoutChoice layout_;
+    machine::Picture picture_;  // the card's picture last shown
+    std::vector<std::uint32_t> pixels_;
+    bool stale_ = true;  // the window needs drawing again
+    FramePacer pacer_;
+};
+
+}  // namespace frontends
