@@ -1,0 +1,155 @@
+// Costs on this host of draw_line, draw_circle and one whole headless cycle
+// on the emulated PC, and of the floor: a bare loop making as many byte
+// read-modify-writes and busy-wait counts as one cycle does. The ratio
+// cycle/floor is what the emulation adds to the work the cycle must do.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "display/modes.hpp"
+#include "driver/cycle.hpp"
+#include "lines/lines.hpp"
+#include "machine/machine.hpp"
+#include "machine/trace.hpp"
+#include "shapes/circles.hpp"
+
+namespace {
+
+// What one cycle asks of the machine, counted from its trace.
+struct cycle_work {
+    std::uint64_t byte_accesses = 0;
+    std::uint64_t wait_counts = 0;
+};
+
+cycle_work count_cycle_work()
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&text, &size);
+    {
+        machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
+        machine::TraceWriter trace(file);
+        graphics_mode();
+        trace.flush();
+        const std::size_t start = size;
+        pc.set_trace(&trace);
+        run_cycle();
+        pc.set_trace(nullptr);
+        trace.flush();
+        std::string_view lines(text + start, size - start);
+        cycle_work work;
+        while (!lines.empty()) {
+            const auto end = lines.find('\n');
+            const std::string_view line = lines.substr(0, end);
+            if (line.starts_with("or ") || line.starts_with("and ")) ++work.byte_accesses;
+            if (line.starts_with("wait ")) work.wait_counts += std::strtoul(std::string(line.substr(5)).c_str(), nullptr, 16);
+            lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        }
+        std::fclose(file);
+        std::free(text);
+        return work;
+    }
+}
+
+const cycle_work& work_of_one_cycle()
+{
+    static const cycle_work work = count_cycle_work();
+    return work;
+}
+
+void bench_floor(benchmark::State& state)
+{
+    const cycle_work& work = work_of_one_cycle();
+    static std::array<std::uint8_t, 0x8000> page{};
+    for (auto _ : state) {
+        std::uint16_t offset = 0;
+        std::uint8_t mask = 0x80;
+        for (std::uint64_t i = 0; i < work.byte_accesses; ++i) {
+            page[offset & 0x7FFF] |= mask;
+            mask = static_cast<std::uint8_t>(mask == 1 ? 0x80 : mask >> 1);
+            offset = static_cast<std::uint16_t>(offset + (mask == 0x80));
+            benchmark::ClobberMemory();
+        }
+        for (std::uint64_t count = 0; count < work.wait_counts;) {
+            ++count;
+            asm volatile("" : "+r"(count));
+        }
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.counters["byte_accesses"] = static_cast<double>(work.byte_accesses);
+    state.counters["wait_counts"] = static_cast<double>(work.wait_counts);
+}
+
+void bench_cycle(benchmark::State& state)
+{
+    work_of_one_cycle();
+    machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
+    graphics_mode();
+    for (auto _ : state) run_cycle();
+}
+
+void bench_draw_line(benchmark::State& state)
+{
+    machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
+    graphics_mode();
+    for (auto _ : state) {
+        draw_line(0, 0, 719, 347);
+        erase_line(0, 0, 719, 347);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * 720);
+}
+
+void bench_draw_circle(benchmark::State& state)
+{
+    machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
+    graphics_mode();
+    for (auto _ : state) {
+        draw_circle(360, 174, 120);
+        erase_circle(360, 174, 120);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * 728);
+}
+
+BENCHMARK(bench_draw_line);
+BENCHMARK(bench_draw_circle);
+BENCHMARK(bench_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_cycle)->Unit(benchmark::kMillisecond);
+
+// Reports as usual, then the ratio of the cycle to its floor.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void print_ratio() const
+    {
+        const auto cycle = times_.find("bench_cycle"), floor = times_.find("bench_floor");
+        if (cycle == times_.end() || floor == times_.end()) return;
+        std::printf("cycle/floor = %.2f\n", cycle->second / floor->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio();
+    benchmark::Shutdown();
+    return 0;
+}
