@@ -90,7 +90,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Colour phosphor, std::str
     return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(screen, phosphor));
 }
 
-TerminalDisplay::TerminalDisplay(SCREEN* screen, Colour phosphor) : screen_(screen), phosphor_(phosphor)
+TerminalDisplay::TerminalDisplay(::screen* terminal, Colour phosphor) : terminal_(terminal), phosphor_(phosphor)
 {
     struct sigaction action {};
     action.sa_handler = restore_after_crash;
@@ -114,7 +114,7 @@ TerminalDisplay::TerminalDisplay(SCREEN* screen, Colour phosphor) : screen_(scre
 TerminalDisplay::~TerminalDisplay()
 {
     endwin();
-    delscreen(screen_);
+    delscreen(terminal_);
     for (const int signal_number : crash_signals) std::signal(signal_number, SIG_DFL);
 }
 

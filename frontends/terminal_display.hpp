@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include <curses.h>
-
 #include "frontends/braille_raster.hpp"
 #include "frontends/frame_pacer.hpp"
 #include "frontends/front_end.hpp"
 #include "frontends/phosphor.hpp"
+
+struct screen;  // curses' own, kept out of this header with its macros
 
 namespace frontends {
 
@@ -27,11 +27,11 @@ public:
     void deliver_keys(machine::Keyboard& keyboard) override;
 
 private:
-    TerminalDisplay(SCREEN* screen, Colour phosphor);
+    TerminalDisplay(::screen* terminal, Colour phosphor);
     void lay_out(const machine::Picture& picture);
     void draw(const machine::Picture& picture);
 
-    SCREEN* screen_;
+    ::screen* terminal_;
     Colour phosphor_;
     BrailleRaster raster_;
     std::vector<std::uint8_t> drawn_;  // the cells on screen; empty after a resize

@@ -1,0 +1,270 @@
+// The recordings hold what the card showed: a GIF decoded with giflib gives,
+// frame by frame, pictures the card really showed at those times, with delays
+// that add up to the run's length; a PNG read back with libpng is the picture
+// at one bit a pixel with the monitor's pixel shape; the same run gives the
+// same bytes; and an output file is either complete or absent.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "driver/run.hpp"
+#include "frontends/gif_recorder.hpp"
+#include "frontends/output_file.hpp"
+#include "frontends/png_image.hpp"
+#include "frontends/screenshot_recorder.hpp"
+#include "machine/machine.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShownFrame {
+    std::int64_t hundredths;  // rounded, from the first frame
+    machine::Picture picture;
+};
+
+// Every frame the card finishes, as the recorder should see it.
+class FrameLog : public machine::FrameObserver {
+public:
+    void on_frame(const machine::Frame& frame) override
+    {
+        if (frames.empty()) origin = frame.end_dots;
+        const std::uint64_t per_hundredth = machine::Card::dot_clock_hz / 100;
+        frames.push_back({static_cast<std::int64_t>((frame.end_dots - origin + per_hundredth / 2) / per_hundredth),
+                          frontends::fit_picture(frame.picture, frontends::GifRecorder::width, frontends::GifRecorder::height)});
+    }
+    std::uint64_t origin = 0;
+    std::vector<ShownFrame> frames;
+};
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() : path_(fs::temp_directory_path() / ("hgcdemo-test-" + std::to_string(::getpid()))) { fs::create_directories(path_); }
+    ~TemporaryFolder() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
+        return found;
+    }
+
+private:
+    fs::path path_;
+};
+
+frontends::OutputFile create(const std::string& path)
+{
+    std::string error;
+    auto file = frontends::OutputFile::create(path, error);
+    EXPECT_TRUE(file) << error;
+    return std::move(*file);
+}
+
+// One whole cycle at PC speed, run as fast as the host can, recorded.
+void record_one_cycle(const std::string& path, FrameLog* log)
+{
+    frontends::GifRecorder recorder(create(path), frontends::green_phosphor);
+    machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
+    pc.set_console([](std::string_view) {});
+    pc.add_frame_observer(&recorder);
+    if (log != nullptr) pc.add_frame_observer(log);
+    pc.type_after_empty_answers(2, {machine::scan::space, ' '});
+    run_demonstration();
+    std::string error;
+    ASSERT_TRUE(recorder.finish(error)) << error;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct DecodedFrame {
+    std::int64_t start;  // hundredths from the first frame
+    int delay;
+    machine::Picture picture;  // the whole screen after this frame is drawn
+};
+
+std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
+{
+    int status = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &status);
+    EXPECT_NE(gif, nullptr) << GifErrorString(status);
+    if (gif == nullptr) return {};
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+    EXPECT_EQ(gif->SWidth, 720);
+    EXPECT_EQ(gif->SHeight, 348);
+    EXPECT_EQ(gif->SColorMap->ColorCount, 2);
+    loops = false;
+    machine::Picture screen;
+    screen.resize(gif->SWidth, gif->SHeight);
+    std::vector<DecodedFrame> frames;
+    std::int64_t time = 0;
+    for (int index = 0; index < gif->ImageCount; ++index) {
+        const SavedImage& image = gif->SavedImages[index];
+        for (int block = 0; block < image.ExtensionBlockCount; ++block) {
+            const ExtensionBlock& extension = image.ExtensionBlocks[block];
+            if (extension.Function == APPLICATION_EXT_FUNC_CODE && extension.ByteCount == 11 &&
+                std::string(reinterpret_cast<const char*>(extension.Bytes), 11) == "NETSCAPE2.0")
+                loops = true;
+        }
+        GraphicsControlBlock control{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif, index, &control), GIF_OK);
+        const GifImageDesc& at = image.ImageDesc;
+        for (int y = 0; y < at.Height; ++y)
+            for (int x = 0; x < at.Width; ++x) {
+                const auto byte = static_cast<std::size_t>((at.Top + y) * screen.stride + (at.Left + x) / 8);
+                const auto bit = static_cast<std::uint8_t>(0x80 >> ((at.Left + x) % 8));
+                if (image.RasterBits[y * at.Width + x] != 0) screen.bits[byte] |= bit;
+                else screen.bits[byte] &= static_cast<std::uint8_t>(~bit);
+            }
+        frames.push_back({time, control.DelayTime, screen});
+        time += control.DelayTime;
+    }
+    DGifCloseFile(gif, &status);
+    return frames;
+}
+
+TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
+{
+    TemporaryFolder folder;
+    FrameLog log;
+    record_one_cycle(folder.file("cycle.gif"), &log);
+    bool loops = false;
+    const std::vector<DecodedFrame> decoded = decode_gif(folder.file("cycle.gif"), loops);
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_TRUE(loops);
+    // Fewer frames than the card showed: identical ones are merged.
+    EXPECT_LT(decoded.size(), log.frames.size());
+
+    for (std::size_t k = 0; k < decoded.size(); ++k) {
+        const DecodedFrame& frame = decoded[k];
+        EXPECT_GE(frame.delay, frontends::GifRecorder::shortest_delay) << "frame " << k;
+        bool shown = false;
+        for (const ShownFrame& card : log.frames)
+            shown = shown || (card.hundredths >= frame.start && card.hundredths < frame.start + frame.delay &&
+                              card.picture == frame.picture);
+        EXPECT_TRUE(shown) << "GIF frame " << k << " at " << frame.start << "/100 s is no picture the card showed then";
+    }
+    EXPECT_EQ(decoded.back().picture, log.frames.back().picture);
+    // No drift: the delays add up to the run's length, to the hundredth.
+    EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay);
+}
+
+TEST(GifRecording, TheSameRunGivesTheSameBytes)
+{
+    TemporaryFolder folder;
+    record_one_cycle(folder.file("first.gif"), nullptr);
+    record_one_cycle(folder.file("second.gif"), nullptr);
+    const std::string first = contents(folder.file("first.gif"));
+    EXPECT_EQ(first.substr(0, 6), "GIF89a");
+    EXPECT_EQ(first, contents(folder.file("second.gif")));
+}
+
+TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
+{
+    TemporaryFolder folder;
+    machine::Picture picture;
+    picture.resize(720, 348);
+    for (int x = 0; x < 720; ++x) picture.bits[static_cast<std::size_t>(347 * picture.stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    picture.bits[0] = 0x80;  // the top-left pixel
+    std::string error;
+    ASSERT_TRUE(frontends::save_png(folder.file("shot.png"), picture, frontends::amber_phosphor, error)) << error;
+
+    std::FILE* file = std::fopen(folder.file("shot.png").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), 720u);
+    EXPECT_EQ(png_get_image_height(png, info), 348u);
+    EXPECT_EQ(png_get_bit_depth(png, info), 1);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    ASSERT_EQ(entries, 2);
+    EXPECT_EQ(palette[1].red, frontends::amber_phosphor.red);
+    EXPECT_EQ(palette[1].green, frontends::amber_phosphor.green);
+    EXPECT_EQ(palette[0].red + palette[0].green + palette[0].blue, 0);
+    png_uint_32 across = 0, down = 0;
+    int unit = 0;
+    ASSERT_TRUE(png_get_pHYs(png, info, &across, &down, &unit));
+    // Pixels per unit: 45 across for 29 down is a pixel 29/45 as wide as tall.
+    EXPECT_EQ(across, 45u);
+    EXPECT_EQ(down, 29u);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture.stride) * 348);
+    for (int y = 0; y < 348; ++y) png_read_row(png, rows.data() + static_cast<std::size_t>(y * picture.stride), nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(rows, picture.bits);
+}
+
+TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameNotTheTextModeAfterIt)
+{
+    TemporaryFolder folder;
+    frontends::ScreenshotRecorder screenshot(create(folder.file("last.png")), frontends::green_phosphor);
+    machine::Picture graphics, text;
+    graphics.resize(720, 348);
+    graphics.bits[5] = 0xFF;
+    text.resize(720, 350);
+    screenshot.on_frame({graphics, 1, 100, true});
+    screenshot.on_frame({text, 2, 200, false});
+    std::string error;
+    ASSERT_TRUE(screenshot.finish(error)) << error;
+    const std::string png = contents(folder.file("last.png"));
+    // The IHDR's height field: 348 rows.
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(static_cast<unsigned char>(png[22]) << 8 | static_cast<unsigned char>(png[23]), 348);
+}
+
+TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
+{
+    TemporaryFolder folder;
+    std::string error;
+    EXPECT_FALSE(frontends::OutputFile::create(folder.file("missing/out.gif"), error));
+    EXPECT_NE(error.find("missing/out.gif"), std::string::npos);
+    EXPECT_FALSE(frontends::OutputFile::create(folder.file(""), error)) << "a folder is no file";
+
+    {
+        auto abandoned = create(folder.file("abandoned.gif"));
+        std::fputs("half", abandoned.stream());
+        EXPECT_EQ(folder.names().size(), 1u) << "written under a temporary name";
+    }
+    EXPECT_TRUE(folder.names().empty()) << "an unfinished file is removed";
+
+    auto finished = create(folder.file("finished.gif"));
+    std::fputs("whole", finished.stream());
+    ASSERT_TRUE(finished.commit(error)) << error;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"finished.gif"});
+    EXPECT_EQ(contents(folder.file("finished.gif")), "whole");
+}
+
+TEST(OutputFile, AFullDiskFailsTheCommitAndLeavesNothing)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    // A file in a folder that cannot be written stands in for a disk that
+    // fills: the stream is pointed at /dev/full.
+    TemporaryFolder folder;
+    auto file = create(folder.file("full.gif"));
+    ASSERT_NE(std::freopen("/dev/full", "wb", file.stream()), nullptr);
+    std::fputs("more than fits", file.stream());
+    std::string error;
+    EXPECT_FALSE(file.commit(error));
+    EXPECT_NE(error.find("full.gif"), std::string::npos);
+    EXPECT_TRUE(folder.names().empty());
+}
+
+}  // namespace
