@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The program in a terminal, driven through tmux: the picture appears in
+# braille, a typed key ends the run after the cycle, the report is printed
+# on the restored screen and the terminal is sane afterwards; Ctrl+C ends a
+# run at once with status 130, the terminal restored and the recording valid.
+set -uo pipefail
+hgcdemo=$1
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+work=$(mktemp -d)
+session=hgcdemo-test-$$
+trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; tmux capture-pane -p -t "$session" 2>/dev/null | head -60 >&2; exit 1; }
+
+# Waits up to $2 seconds for the pane to show $1.
+wait_for() {
+    for _ in $(seq $(( $2 * 10 ))); do
+        tmux capture-pane -p -t "$session" | grep -q -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+run_in_tmux() {
+    tmux kill-session -t "$session" 2>/dev/null
+    tmux new-session -d -s "$session" -x 160 -y 50 \
+        "env LANG=C.UTF-8 TERM=xterm-256color $* ; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\n' ' ' | sed 's/^/TTY=/'; echo; sleep 60"
+}
+
+run_in_tmux "$hgcdemo" --display terminal --speed at
+wait_for '⡇' 10 || fail "no braille picture"
+tmux capture-pane -p -t "$session" | grep -q 'any key ends the run' || fail "no status line"
+tmux send-keys -t "$session" q
+wait_for 'EXIT=' 60 || fail "the key did not end the run"
+pane=$(tmux capture-pane -p -t "$session")
+grep -q 'EXIT=0' <<<"$pane" || fail "exit status was not 0"
+grep -q '^On  point = ffff' <<<"$pane" || fail "no report after the run"
+grep -q 'Graphics demonstration complete.' <<<"$pane" || fail "no completion line"
+grep -q '⡇' <<<"$pane" && fail "the picture was left on the screen"
+grep -q 'TTY=icanon echo' <<<"$pane" || fail "terminal not restored: $(grep TTY= <<<"$pane")"
+
+run_in_tmux "$hgcdemo" --display terminal --record "$work/t.gif"
+wait_for '⡇' 10 || fail "no braille picture"
+sleep 1
+tmux send-keys -t "$session" C-c
+wait_for 'EXIT=' 10 || fail "Ctrl+C did not end the run"
+pane=$(tmux capture-pane -p -t "$session")
+grep -q 'EXIT=130' <<<"$pane" || fail "Ctrl+C gave $(grep EXIT= <<<"$pane"), not 130"
+grep -q 'TTY=icanon echo' <<<"$pane" || fail "terminal not restored after Ctrl+C"
+[ "$(head -c 6 "$work/t.gif")" = GIF89a ] || fail "no recording after Ctrl+C"
+if command -v identify >/dev/null; then identify "$work/t.gif" >/dev/null || fail "the recording does not decode"; fi
+echo PASS

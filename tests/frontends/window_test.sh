@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The program in a real window on a virtual X display: the card's picture is
+# found in a capture of the window, in the phosphor's colour, filling the
+# largest 4:3 rectangle; the screenshot hotkey saves the card's picture and
+# does not end the run; a key ends it after the cycle; SIGTERM at once (143).
+set -uo pipefail
+hgcdemo=$1
+if [ "${2:-}" != --inside ]; then
+    for tool in xvfb-run xdotool xwd convert compare; do
+        command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+    "$hgcdemo" --help | grep -q -- '--square-pixels' || { echo "SKIP: built without the window"; exit 77; }
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$hgcdemo" --inside
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; cat "$work/err" >&2 2>/dev/null; exit 1; }
+cd "$work"
+
+"$hgcdemo" --display window --speed at >out 2>err &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^hgcdemo$' | head -1) || fail "no window appeared"
+sleep 3
+xdotool key --window "$window" F12
+xwd -silent -id "$window" | convert xwd:- window.png || fail "cannot capture the window"
+sleep 1
+kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
+shot=$(ls hgcdemo-*.png 2>/dev/null | head -1)
+[ -n "$shot" ] || fail "F12 saved no screenshot"
+[ "$(identify -format %wx%h "$shot")" = 720x348 ] || fail "the screenshot is not 720 x 348"
+
+# The window is 1440 x 1080 on this screen: 720 x 348 blown up 2 x 3 fills it.
+[ "$(identify -format %wx%h window.png)" = 1440x1080 ] || fail "window is $(identify -format %wx%h window.png)"
+# Only black and the green phosphor, near enough (smoothing mixes them at edges).
+colours=$(convert window.png -format %c histogram:info:- | sort -rn | head -2)
+grep -q '#000000' <<<"$colours" || fail "no black: $colours"
+grep -qi '#41FF00' <<<"$colours" || fail "no green phosphor: $colours"
+# Back to the card's size, the window should show the card's picture: few
+# pixels differ, those the card drew between the hotkey and the capture.
+convert window.png -filter box -resize '720x348!' -threshold 50% -colorspace gray window-small.png
+convert "$shot" -threshold 50% -colorspace gray shot-small.png
+differing=$(compare -metric AE window-small.png shot-small.png null: 2>&1)
+lit=$(convert shot-small.png -format '%[fx:int(mean*w*h)]' info:)
+echo "card picture: $lit lit pixels; window differs in $differing of 250560"
+[ "$lit" -gt 100 ] || fail "the card's picture is nearly empty"
+[ "${differing%.*}" -lt 2500 ] || fail "the window does not show the card's picture ($differing pixels differ)"
+
+xdotool key --window "$window" space
+timeout 60 tail --pid=$pid -f /dev/null || fail "the key did not end the run"
+wait $pid
+[ $? -eq 0 ] || fail "the run ended with status $?"
+grep -q '^On  point = ffff' out || fail "no report"
+
+"$hgcdemo" --display window --record run.gif >out 2>err &
+pid=$!
+timeout 20 xdotool search --sync --name '^hgcdemo$' >/dev/null || fail "no window the second time"
+sleep 1
+kill -TERM $pid
+wait $pid
+status=$?
+[ $status -eq 143 ] || fail "SIGTERM gave status $status"
+identify run.gif >/dev/null || fail "the recording does not decode after SIGTERM"
+echo PASS
