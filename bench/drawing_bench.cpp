@@ -1,7 +1,8 @@
 // Costs on this host of draw_line, draw_circle and one whole headless cycle
-// on the emulated PC, and of the floor: a bare loop making as many byte
-// read-modify-writes and busy-wait counts as one cycle does. The ratio
-// cycle/floor is what the emulation adds to the work the cycle must do.
+// on the emulated PC, and of the floor: a bare loop making the same byte
+// read-modify-writes as one cycle, at the same offsets in the same order,
+// and as many busy-wait counts. The ratio cycle/floor is what the emulation
+// and the drawing add to the memory work the cycle must do.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/modes.hpp"
 #include "driver/cycle.hpp"
@@ -20,9 +22,16 @@
 
 namespace {
 
-// What one cycle asks of the machine, counted from its trace.
+// One byte read-modify-write: the byte becomes (byte AND keep) OR set.
+struct byte_update {
+    std::uint16_t offset;
+    std::uint8_t keep;
+    std::uint8_t set;
+};
+
+// What one cycle asks of the machine, read from its trace.
 struct cycle_work {
-    std::uint64_t byte_accesses = 0;
+    std::vector<byte_update> updates;
     std::uint64_t wait_counts = 0;
 };
 
@@ -46,7 +55,15 @@ cycle_work count_cycle_work()
         while (!lines.empty()) {
             const auto end = lines.find('\n');
             const std::string_view line = lines.substr(0, end);
-            if (line.starts_with("or ") || line.starts_with("and ")) ++work.byte_accesses;
+            const bool set = line.starts_with("or "), clear = line.starts_with("and ");
+            if (set || clear) {
+                const std::string fields(line.substr(set ? 3 : 4));
+                char* rest = nullptr;
+                const auto offset = static_cast<std::uint16_t>(std::strtoul(fields.c_str(), &rest, 16));
+                const auto mask = static_cast<std::uint8_t>(std::strtoul(rest, nullptr, 16));
+                work.updates.push_back(set ? byte_update{offset, 0xFF, mask}
+                                           : byte_update{offset, static_cast<std::uint8_t>(~mask), 0});
+            }
             if (line.starts_with("wait ")) work.wait_counts += std::strtoul(std::string(line.substr(5)).c_str(), nullptr, 16);
             lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
         }
@@ -67,13 +84,9 @@ void bench_floor(benchmark::State& state)
     const cycle_work& work = work_of_one_cycle();
     static std::array<std::uint8_t, 0x8000> page{};
     for (auto _ : state) {
-        std::uint16_t offset = 0;
-        std::uint8_t mask = 0x80;
-        for (std::uint64_t i = 0; i < work.byte_accesses; ++i) {
-            page[offset & 0x7FFF] |= mask;
-            mask = static_cast<std::uint8_t>(mask == 1 ? 0x80 : mask >> 1);
-            offset = static_cast<std::uint16_t>(offset + (mask == 0x80));
-            benchmark::ClobberMemory();
+        for (const byte_update& update : work.updates) {
+            std::uint8_t& byte = page[update.offset & 0x7FFF];
+            byte = static_cast<std::uint8_t>((byte & update.keep) | update.set);
         }
         for (std::uint64_t count = 0; count < work.wait_counts;) {
             ++count;
@@ -81,7 +94,7 @@ void bench_floor(benchmark::State& state)
         }
         benchmark::DoNotOptimize(page.data());
     }
-    state.counters["byte_accesses"] = static_cast<double>(work.byte_accesses);
+    state.counters["byte_accesses"] = static_cast<double>(work.updates.size());
     state.counters["wait_counts"] = static_cast<double>(work.wait_counts);
 }
 

@@ -50,26 +50,27 @@ struct position {
 };
 
 struct set_bits {
-    static void write(const position& at) { pc::or_page1(at.offset, at.mask); }
+    static void write(pc::Page1Run& page, const position& at) { page.or_byte(at.offset, at.mask); }
 };
 struct clear_bits {
-    static void write(const position& at) { pc::and_not_page1(at.offset, at.mask); }
+    static void write(pc::Page1Run& page, const position& at) { page.and_not_byte(at.offset, at.mask); }
 };
 
 template <typename Write>
 void vertical_run(position at, std::int16_t start_y, std::int16_t y2)
 {
+    pc::Page1Run page;
     const auto d = static_cast<std::int16_t>(y2 - start_y);
-    Write::write(at);
+    Write::write(page, at);
     if (d >= 0) {
         for (auto count = static_cast<std::uint16_t>(d); count != 0; --count) {
             at.step_down();
-            Write::write(at);
+            Write::write(page, at);
         }
     } else {
         for (auto count = static_cast<std::uint16_t>(-d); count != 0; --count) {
             at.step_up();
-            Write::write(at);
+            Write::write(page, at);
         }
     }
 }
@@ -77,17 +78,18 @@ void vertical_run(position at, std::int16_t start_y, std::int16_t y2)
 template <typename Write>
 void horizontal_run(position at, std::int16_t start_x, std::int16_t x2)
 {
+    pc::Page1Run page;
     const auto d = static_cast<std::int16_t>(x2 - start_x);
-    Write::write(at);
+    Write::write(page, at);
     if (d > 0) {
         for (auto count = static_cast<std::uint16_t>(d); count != 0; --count) {
             at.step_right();
-            Write::write(at);
+            Write::write(page, at);
         }
     } else {
         for (auto count = static_cast<std::uint16_t>(-d); count != 0; --count) {
             at.step_left();
-            Write::write(at);
+            Write::write(page, at);
         }
     }
 }
@@ -95,6 +97,7 @@ void horizontal_run(position at, std::int16_t start_x, std::int16_t x2)
 template <typename Write>
 void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t y2)
 {
+    pc::Page1Run page;
     state.step_y = 1;
     auto dy = static_cast<std::int16_t>(y2 - state.start_y);
     if (dy < 0) {
@@ -110,7 +113,7 @@ void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t 
     const auto udx = static_cast<std::uint16_t>(dx), udy = static_cast<std::uint16_t>(dy);
     auto count = static_cast<std::uint16_t>((udx >= udy ? udx : udy) + 1);
     std::int16_t err = 0;
-    Write::write(at);
+    Write::write(page, at);
     while (--count != 0) {
         // x moves when err is not negative; y moves when err is negative after that.
         bool move_y = true;
@@ -125,7 +128,7 @@ void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t 
             if (state.step_y > 0) at.step_down();
             else at.step_up();
         }
-        Write::write(at);
+        Write::write(page, at);
     }
 }
 

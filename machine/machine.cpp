@@ -39,7 +39,7 @@ Machine::Machine(Speed speed, Pacing pacing)
     bios_.set_video_mode(Bios::monochrome_text_mode);  // as the BIOS leaves the card at boot
     update_bus_mapping();
     start_frame(0);
-    pc::bus.deadline = speed_ == Speed::host ? host_operations_per_look : dots_to_cycles(timing_.length);
+    set_deadline(speed_ == Speed::host ? host_operations_per_look : dots_to_cycles(timing_.length));
 }
 
 Machine::~Machine()
@@ -51,7 +51,7 @@ Machine::~Machine()
 void Machine::set_trace(TraceWriter* trace)
 {
     trace_ = trace;
-    pc::bus.tracing = trace != nullptr;
+    update_bus_mapping();
 }
 
 void Machine::type_after_empty_answers(std::uint64_t empty_answers, Keystroke keystroke)
@@ -60,11 +60,21 @@ void Machine::type_after_empty_answers(std::uint64_t empty_answers, Keystroke ke
     scripted_key_ = keystroke;
 }
 
-std::uint64_t Machine::cycles() const { return pc::bus.cycles; }
+std::uint64_t Machine::cycles() const
+{
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(deadline_) - pc::bus.until_deadline);
+}
+
+void Machine::set_deadline(std::uint64_t cycles_at)
+{
+    const std::uint64_t now = cycles();
+    deadline_ = cycles_at;
+    pc::bus.until_deadline = static_cast<std::int64_t>(cycles_at - now);
+}
 
 std::uint64_t Machine::now_dots() const
 {
-    return speed_ == Speed::host ? wall_dots() : cycles_to_dots(pc::bus.cycles);
+    return speed_ == Speed::host ? wall_dots() : cycles_to_dots(cycles());
 }
 
 std::uint64_t Machine::wall_dots() const
@@ -90,19 +100,19 @@ std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
 
 void Machine::charge(std::uint64_t cycles)
 {
-    pc::bus.cycles += cycles;
-    if (pc::bus.cycles >= pc::bus.deadline) reach_deadline();
+    pc::bus.until_deadline -= static_cast<std::int64_t>(cycles);
+    if (pc::bus.until_deadline <= 0) reach_deadline();
 }
 
 void Machine::reach_deadline()
 {
     if (speed_ == Speed::host) {
         catch_up(wall_dots());
-        pc::bus.deadline = pc::bus.cycles + host_operations_per_look;
+        set_deadline(cycles() + host_operations_per_look);
         return;
     }
-    catch_up(cycles_to_dots(pc::bus.cycles));
-    pc::bus.deadline = dots_to_cycles(frame_start_dots_ + timing_.length);
+    catch_up(cycles_to_dots(cycles()));
+    set_deadline(dots_to_cycles(frame_start_dots_ + timing_.length));
 }
 
 void Machine::catch_up(std::uint64_t dots)
@@ -149,29 +159,53 @@ bool Machine::in_vertical_sync()
         const std::uint64_t position = now - frame_start_dots_;
         return position >= timing_.vsync_start && position < timing_.vsync_end;
     }
-    return pc::bus.cycles >= vsync_start_cycles_ && pc::bus.cycles < vsync_end_cycles_;
+    const std::uint64_t now = cycles();
+    return now >= vsync_start_cycles_ && now < vsync_end_cycles_;
 }
 
+// Untraced accesses inside a mapped page 1 are made inline by the seam; the
+// rest come to `access_page1`.
 void Machine::update_bus_mapping()
 {
-    pc::bus.page1 = card_.mapped_page1();
-    pc::bus.page1_size = pc::bus.page1 != nullptr ? Card::page_size : 0;
+    mapped_page1_ = card_.mapped_page1();
+    pc::bus.page1 = mapped_page1_;
+    pc::bus.direct_limit = mapped_page1_ != nullptr && trace_ == nullptr ? Card::page_size : 0;
 }
 
-void Machine::trace_page1_access(char kind, std::uint16_t offset, std::uint8_t mask)
+std::uint8_t Machine::access_page1(char kind, std::uint16_t offset, std::uint8_t mask)
 {
+    std::uint8_t value = 0xFF;  // nothing drives the bus past page 1
+    if (mapped_page1_ != nullptr && offset < Card::page_size) {
+        std::uint8_t& byte = mapped_page1_[offset];
+        if (kind == 'o') byte |= mask;
+        else if (kind == 'a') byte &= static_cast<std::uint8_t>(~mask);
+        value = byte;
+    }
     if (trace_ != nullptr) trace_->page1_access(kind, offset, mask);
+    return value;
 }
 
 void Machine::store_zero_words(std::uint16_t offset, std::uint16_t count)
 {
     charge(static_cast<std::uint64_t>(count) * processor_.costs.zero_word);
+    const std::uint32_t end = offset + 2u * count;
+    if (mapped_page1_ != nullptr && end <= Card::page_size) {
+        std::memset(mapped_page1_ + offset, 0, end - offset);
+    } else {
+        clear_words_wrapping(offset, count);
+    }
+    if (trace_ != nullptr) trace_->zero_words(offset, count);
+}
+
+// A string store past the end of the segment wraps to its start, and bytes
+// past page 1 reach no card memory.
+void Machine::clear_words_wrapping(std::uint16_t offset, std::uint16_t count)
+{
     for (std::uint32_t word = 0; word < count; ++word) {
         const auto address = static_cast<std::uint16_t>(offset + 2 * word);
         for (const std::uint16_t byte : {address, static_cast<std::uint16_t>(address + 1)})
-            if (byte < pc::bus.page1_size) pc::bus.page1[byte] = 0;
+            if (mapped_page1_ != nullptr && byte < Card::page_size) mapped_page1_[byte] = 0;
     }
-    if (trace_ != nullptr) trace_->zero_words(offset, count);
 }
 
 void Machine::port_write(std::uint16_t port, std::uint8_t value)
@@ -249,9 +283,9 @@ namespace pc {
 Bus bus;
 
 void reach_deadline() { machine::installed->reach_deadline(); }
-void trace_page1_access(char kind, std::uint16_t offset, std::uint8_t mask)
+std::uint8_t access_page1(char kind, std::uint16_t offset, std::uint8_t mask)
 {
-    machine::installed->trace_page1_access(kind, offset, mask);
+    return machine::installed->access_page1(kind, offset, mask);
 }
 void store_zero_words(std::uint16_t offset, std::uint16_t count) { machine::installed->store_zero_words(offset, count); }
 void port_write(std::uint16_t port, std::uint8_t value) { machine::installed->port_write(port, value); }

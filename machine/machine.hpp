@@ -77,7 +77,7 @@ public:
 
     // The seam's out-of-line services.
     void reach_deadline();
-    void trace_page1_access(char kind, std::uint16_t offset, std::uint8_t mask);
+    std::uint8_t access_page1(char kind, std::uint16_t offset, std::uint8_t mask);
     void store_zero_words(std::uint16_t offset, std::uint16_t count);
     void port_write(std::uint16_t port, std::uint8_t value);
     std::uint8_t port_read(std::uint16_t port);
@@ -95,6 +95,8 @@ private:
     void start_frame(std::uint64_t start_dots);
     void pace_to(std::uint64_t dots);
     void update_bus_mapping();
+    void set_deadline(std::uint64_t cycles);
+    void clear_words_wrapping(std::uint16_t offset, std::uint16_t count);
     std::uint64_t wall_dots() const;
     std::uint64_t dots_to_cycles(std::uint64_t dots) const;
     std::uint64_t cycles_to_dots(std::uint64_t cycles) const;
@@ -111,6 +113,8 @@ private:
     KeySource* key_source_ = nullptr;
     Picture picture_;
 
+    std::uint8_t* mapped_page1_ = nullptr;
+    std::uint64_t deadline_ = 0;  // the clock reading at which the machine acts next
     std::uint64_t frames_finished_ = 0;
     std::uint64_t frame_start_dots_ = 0;
     FrameTiming timing_;

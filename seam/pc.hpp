@@ -19,25 +19,24 @@ inline constexpr std::size_t work_kinds = 3;
 // The machine's state the inline calls below need, filled in by the machine.
 // Plain data, so that a pixel write costs no call and no lookup.
 struct Bus {
-    std::uint8_t* page1 = nullptr;     // the card's page 1 as the processor sees it
-    std::uint32_t page1_size = 0;      // 8000h while page 1 is mapped at B800h, else 0
-    std::uint64_t cycles = 0;          // the processor's clock, in its own units
-    std::uint64_t deadline = 0;        // the clock reading at which the machine must act
+    std::uint8_t* page1 = nullptr;       // the card's page 1 as the processor sees it
+    std::uint32_t direct_limit = 0;      // 8000h while page 1 is mapped and untraced, else 0
+    std::int64_t until_deadline = 0;     // processor cycles left before the machine must act
     std::uint32_t byte_access_cycles = 0;
     std::uint32_t work_cycles[work_kinds] = {};
-    bool tracing = false;
 };
 extern Bus bus;
 
 // Out of line: the machine catches up with its clock (frames, input, pacing).
 void reach_deadline();
-// Out of line: the trace of one frame-buffer access ('o'r, 'a'nd, 't'est).
-void trace_page1_access(char kind, std::uint16_t offset, std::uint8_t mask);
+// Out of line: a page 1 access the inline path does not make itself, one that
+// is traced or reaches past the page ('o'r, 'a'nd, 't'est); returns the byte read.
+std::uint8_t access_page1(char kind, std::uint16_t offset, std::uint8_t mask);
 
 inline void advance(std::uint32_t cycles)
 {
-    bus.cycles += cycles;
-    if (bus.cycles >= bus.deadline) reach_deadline();
+    bus.until_deadline -= cycles;
+    if (bus.until_deadline <= 0) reach_deadline();
 }
 
 inline void spend(Work work) { advance(bus.work_cycles[static_cast<std::size_t>(work)]); }
@@ -46,27 +45,72 @@ inline void spend(Work work) { advance(bus.work_cycles[static_cast<std::size_t>(
 // no card memory: the write goes nowhere.
 inline void or_page1(std::uint16_t offset, std::uint8_t mask)
 {
-    if (offset < bus.page1_size) bus.page1[offset] |= mask;
-    if (bus.tracing) trace_page1_access('o', offset, mask);
+    if (offset < bus.direct_limit) bus.page1[offset] |= mask;
+    else access_page1('o', offset, mask);
     advance(bus.byte_access_cycles);
 }
 
 // Page 1 byte at `offset` ANDed with the complement of `mask`.
 inline void and_not_page1(std::uint16_t offset, std::uint8_t mask)
 {
-    if (offset < bus.page1_size) bus.page1[offset] &= static_cast<std::uint8_t>(~mask);
-    if (bus.tracing) trace_page1_access('a', offset, mask);
+    if (offset < bus.direct_limit) bus.page1[offset] &= static_cast<std::uint8_t>(~mask);
+    else access_page1('a', offset, mask);
     advance(bus.byte_access_cycles);
 }
 
 // Page 1 byte at `offset` read and ANDed with `mask`; an undecoded address reads FFh.
 inline std::uint8_t test_page1(std::uint16_t offset, std::uint8_t mask)
 {
-    const std::uint8_t value = offset < bus.page1_size ? bus.page1[offset] : 0xFF;
-    if (bus.tracing) trace_page1_access('t', offset, mask);
+    const std::uint8_t value = offset < bus.direct_limit ? bus.page1[offset] : access_page1('t', offset, mask);
     advance(bus.byte_access_cycles);
     return static_cast<std::uint8_t>(value & mask);
 }
+
+// A run of page 1 accesses made by one loop, with the clock and the page
+// held in registers while it lasts, as a processor would hold them. Nothing
+// else may use the seam until the run ends.
+class Page1Run {
+public:
+    Page1Run() { load(); }
+    Page1Run(const Page1Run&) = delete;
+    Page1Run& operator=(const Page1Run&) = delete;
+    ~Page1Run() { bus.until_deadline = until_deadline_; }
+
+    void or_byte(std::uint16_t offset, std::uint8_t mask)
+    {
+        if (offset < direct_limit_) page1_[offset] |= mask;
+        else access_page1('o', offset, mask);
+        advance();
+    }
+    void and_not_byte(std::uint16_t offset, std::uint8_t mask)
+    {
+        if (offset < direct_limit_) page1_[offset] &= static_cast<std::uint8_t>(~mask);
+        else access_page1('a', offset, mask);
+        advance();
+    }
+
+private:
+    void load()
+    {
+        page1_ = bus.page1;
+        direct_limit_ = bus.direct_limit;
+        until_deadline_ = bus.until_deadline;
+        cost_ = bus.byte_access_cycles;
+    }
+    void advance()
+    {
+        until_deadline_ -= cost_;
+        if (until_deadline_ > 0) return;
+        bus.until_deadline = until_deadline_;
+        reach_deadline();
+        load();
+    }
+
+    std::uint8_t* page1_;
+    std::uint32_t direct_limit_;
+    std::int64_t until_deadline_;
+    std::uint32_t cost_;
+};
 
 // `count` zero words stored from `offset` upwards in page 1 (REP STOSW).
 void store_zero_words(std::uint16_t offset, std::uint16_t count);
