@@ -1,0 +1,59 @@
+// The emulated clock, not the host, decides what a run does: at each
+// emulated processor speed, the same options give byte-identical outputs on
+// every run, whatever else the host is doing at the time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/stress/process.hpp"
+
+namespace {
+
+struct repeat_case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> outputs;  // files the options write, compared byte for byte
+};
+
+class Repeatable : public testing::TestWithParam<repeat_case> {};
+
+TEST_P(Repeatable, SameOptionsSameBytes)
+{
+    const repeat_case& c = GetParam();
+    std::vector<stress::outcome> outcomes;
+    std::vector<std::vector<std::string>> contents;
+    for (const char* run : {"first", "second"}) {
+        const auto folder = stress::fresh_folder(std::string(c.name) + "-" + run);
+        outcomes.push_back(stress::run(c.options, folder));
+        ASSERT_EQ(outcomes.back().exit_status, 0) << outcomes.back().err;
+        std::vector<std::string> files;
+        for (const std::string& output : c.outputs) {
+            files.push_back(stress::read_file(folder / output));
+            EXPECT_FALSE(files.back().empty()) << output << " was not written";
+        }
+        contents.push_back(std::move(files));
+    }
+    EXPECT_EQ(outcomes[0].out, outcomes[1].out);
+    EXPECT_NE(outcomes[0].out.find("Graphics demonstration complete."), std::string::npos) << outcomes[0].out;
+    for (std::size_t i = 0; i < c.outputs.size(); ++i)
+        EXPECT_TRUE(contents[0][i] == contents[1][i]) << c.outputs[i] << " differs between two runs";
+}
+
+const repeat_case repeat_cases[] = {
+    {"pc_trace", {"--speed", "pc", "--fast", "--display", "none", "--cycles", "1", "--trace", "run.trace"}, {"run.trace"}},
+    {"at_trace", {"--speed", "at", "--fast", "--display", "none", "--cycles", "1", "--trace", "run.trace"}, {"run.trace"}},
+    {"at_no_cycle", {"--speed", "at", "--fast", "--display", "none", "--cycles", "0", "--trace", "run.trace"}, {"run.trace"}},
+    {"pc_recordings",
+     {"--speed", "pc", "--fast", "--display", "none", "--record", "run.gif", "--screenshot", "run.png"},
+     {"run.gif", "run.png"}},
+    {"at_recordings_amber",
+     {"--speed", "at", "--fast", "--display", "none", "--phosphor", "amber", "--record", "run.gif", "--screenshot",
+      "run.png", "--trace", "run.trace"},
+     {"run.gif", "run.png", "run.trace"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stress, Repeatable, testing::ValuesIn(repeat_cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
