@@ -24,7 +24,7 @@ const char* display_name(Display display)
     return "none";
 }
 
-bool desktop_present()
+[[maybe_unused]] bool desktop_present()
 {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return true;
