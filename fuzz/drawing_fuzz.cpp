@@ -27,6 +27,7 @@
 #include "display/pixels.hpp"
 #include "lines/lines.hpp"
 #include "machine/machine.hpp"
+#include "machine/trace.hpp"
 #include "shapes/boxes.hpp"
 #include "shapes/circles.hpp"
 
@@ -50,6 +51,9 @@ using Page = std::array<std::uint8_t, machine::Card::page_size>;
 
 struct Fixture {
     machine::Machine pc{machine::Speed::pc, machine::Pacing::fast};
+    // A traced run takes every page access out of line: both paths get fuzzed.
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    machine::TraceWriter trace{nowhere};
     Page page0{};
     std::array<std::uint8_t, machine::Card::crtc_registers> crtc{};
     std::uint8_t config = 0, mode = 0, crtc_index = 0;
@@ -178,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     Fixture& f = fixture;
     FuzzedDataProvider input(data, size);
+    f.pc.set_trace(input.ConsumeBool() ? &f.trace : nullptr);
     std::memset(f.page1(), 0, machine::Card::page_size);
     circle_aspect = initial_circle_aspect;
 
