@@ -4,6 +4,7 @@
 // Exit status: 0 when the run ended (by a key or by closing the window),
 // 2 for bad options or an output file that cannot be created, 3 when writing
 // an output file failed, 128 + the signal's number for SIGINT, SIGTERM, SIGHUP.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
         // answer, each check before a cycle answers once. Watched, the user ends it.
         const std::optional<std::uint64_t> cycles =
             display.display == app::Display::none ? options.cycles.value_or(1) : options.cycles;
-        if (cycles) pc.type_after_empty_answers(*cycles + 1, {machine::scan::space, ' '});
+        if (cycles && *cycles != UINT64_MAX) pc.type_after_empty_answers(*cycles + 1, {machine::scan::space, ' '});
 
         try {
             run_demonstration();

@@ -1,10 +1,28 @@
 #include "app/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
 namespace app {
+
+namespace {
+
+// A count as a user writes it: decimal digits only, within 64 bits.
+const CLI::Validator whole_number(
+    [](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end)
+            return "'" + text + "' is not a whole number from 0 to " + std::to_string(UINT64_MAX);
+        return {};
+    },
+    "N");
+
+}  // namespace
 
 CommandLine parse_command_line(int argc, char** argv)
 {
@@ -32,7 +50,7 @@ CommandLine parse_command_line(int argc, char** argv)
                                ->option_text("window|terminal|none");
     cli.add_option("--cycles", options.cycles,
                    "press a key once N whole cycles have run (0: before the first; default 1 with --display none, else none)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(whole_number)
         ->option_text("N");
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
     cli.add_option("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE")
