@@ -1,6 +1,8 @@
 #include "frontends/window_display.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "frontends/png_image.hpp"
 #include "frontends/run_end.hpp"
@@ -79,14 +81,28 @@ void WindowDisplay::upload(const machine::Picture& picture)
         if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
         picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height);
-        SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
     }
-    pixels_.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    // Eight pixels a byte, each byte expanded through a table of its 256 patterns.
     const std::uint32_t lit = argb(phosphor_), dark = argb(black);
-    std::uint32_t* out = pixels_.data();
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) *out++ = picture.lit(x, y) ? lit : dark;
-    SDL_UpdateTexture(picture_texture_, nullptr, pixels_.data(), picture.width * 4);
+    if (lit != expanded_lit_) {
+        for (int pattern = 0; pattern < 256; ++pattern)
+            for (int bit = 0; bit < 8; ++bit)
+                expanded_[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(bit)] =
+                    (pattern & (0x80 >> bit)) != 0 ? lit : dark;
+        expanded_lit_ = lit;
+    }
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_texture_, nullptr, &texels, &pitch) != 0) return;
+    for (int y = 0; y < picture.height; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* row = picture.bits.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
+        for (int x = 0; x < picture.width; x += 8, out += 8) {
+            const auto& pixels = expanded_[row[x / 8]];
+            std::memcpy(out, pixels.data(), static_cast<std::size_t>(std::min(8, picture.width - x)) * sizeof(std::uint32_t));
+        }
+    }
+    SDL_UnlockTexture(picture_texture_);
     stale_ = true;
 }
 
@@ -98,24 +114,36 @@ void WindowDisplay::present()
     SDL_RenderClear(renderer_);
     if (picture_texture_ != nullptr) {
         const PictureLayout layout = lay_out_picture(width, height, picture_.width, picture_.height, layout_);
-        const int blown_width = picture_.width * layout.whole_x, blown_height = picture_.height * layout.whole_y;
-        if (blown_up_ == nullptr || blown_width != blown_up_width_ || blown_height != blown_up_height_) {
-            if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
-            blown_up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, blown_width,
-                                          blown_height);
-            SDL_SetTextureScaleMode(blown_up_, SDL_ScaleModeLinear);
-            blown_up_width_ = blown_width;
-            blown_up_height_ = blown_height;
-        }
-        SDL_SetRenderTarget(renderer_, blown_up_);
-        SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
         const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
                                    layout.destination.height};
-        SDL_RenderCopy(renderer_, blown_up_, nullptr, &destination);
+        SDL_RenderCopy(renderer_, blown_up(layout), nullptr, &destination);
     }
     SDL_RenderPresent(renderer_);
     stale_ = false;
+}
+
+// The picture scaled by whole numbers, to be smoothed from there into place;
+// with no whole-number scale, the picture itself.
+SDL_Texture* WindowDisplay::blown_up(const PictureLayout& layout)
+{
+    if (layout.whole_x == 1 && layout.whole_y == 1) {
+        SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeLinear);
+        return picture_texture_;
+    }
+    SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
+    const int blown_width = picture_.width * layout.whole_x, blown_height = picture_.height * layout.whole_y;
+    if (blown_up_ == nullptr || blown_width != blown_up_width_ || blown_height != blown_up_height_) {
+        if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
+        blown_up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, blown_width,
+                                      blown_height);
+        SDL_SetTextureScaleMode(blown_up_, SDL_ScaleModeLinear);
+        blown_up_width_ = blown_width;
+        blown_up_height_ = blown_height;
+    }
+    SDL_SetRenderTarget(renderer_, blown_up_);
+    SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return blown_up_;
 }
 
 bool WindowDisplay::handle_hotkey(const SDL_KeyboardEvent& key)

@@ -4,10 +4,10 @@
 // Hotkeys, which never reach the PC: F11 or Alt+Enter toggles fullscreen,
 // F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
 // Closing the window ends the run at once.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <SDL.h>
 
@@ -35,6 +35,7 @@ private:
     void save_screenshot();
     void upload(const machine::Picture& picture);
     void present();
+    SDL_Texture* blown_up(const PictureLayout& layout);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
@@ -44,7 +45,8 @@ private:
     Colour phosphor_;
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last shown
-    std::vector<std::uint32_t> pixels_;
+    std::array<std::array<std::uint32_t, 8>, 256> expanded_{};  // a byte's eight pixels in colour
+    std::uint32_t expanded_lit_ = 0;                             // the lit colour `expanded_` holds
     bool stale_ = true;  // the window needs drawing again
     FramePacer pacer_;
 };
