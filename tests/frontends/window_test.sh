@@ -12,6 +12,9 @@ if [ "${2:-}" != --inside ]; then
     "$hgcdemo" --help | grep -q -- '--square-pixels' || { echo "SKIP: built without the window"; exit 77; }
     exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$hgcdemo" --inside
 fi
+# Under LeakSanitizer: the GL driver that SDL loads and unloads again leaves
+# allocations no module can be named for; leaks are looked for elsewhere.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/err" >&2 2>/dev/null; exit 1; }
@@ -20,30 +23,34 @@ cd "$work"
 "$hgcdemo" --display window --speed at >out 2>err &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^hgcdemo$' | head -1) || fail "no window appeared"
-sleep 3
-xdotool key --window "$window" F12
-xwd -silent -id "$window" | convert xwd:- window.png || fail "cannot capture the window"
-sleep 1
-kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
-shot=$(ls hgcdemo-*.png 2>/dev/null | head -1)
-[ -n "$shot" ] || fail "F12 saved no screenshot"
-[ "$(identify -format %wx%h "$shot")" = 720x348 ] || fail "the screenshot is not 720 x 348"
-
 # The window is 1440 x 1080 on this screen: 720 x 348 blown up 2 x 3 fills it.
-[ "$(identify -format %wx%h window.png)" = 1440x1080 ] || fail "window is $(identify -format %wx%h window.png)"
-# Only black and the green phosphor, near enough (smoothing mixes them at edges).
-colours=$(convert window.png -format %c histogram:info:- | sort -rn | head -2)
-grep -q '#000000' <<<"$colours" || fail "no black: $colours"
-grep -qi '#41FF00' <<<"$colours" || fail "no green phosphor: $colours"
-# Back to the card's size, the window should show the card's picture: few
+# Back at the card's size, a capture should show the card's picture: few
 # pixels differ, those the card drew between the hotkey and the capture.
-convert window.png -filter box -resize '720x348!' -threshold 50% -colorspace gray window-small.png
-convert "$shot" -threshold 50% -colorspace gray shot-small.png
-differing=$(compare -metric AE window-small.png shot-small.png null: 2>&1)
-lit=$(convert shot-small.png -format '%[fx:int(mean*w*h)]' info:)
-echo "card picture: $lit lit pixels; window differs in $differing of 250560"
-[ "$lit" -gt 100 ] || fail "the card's picture is nearly empty"
-[ "${differing%.*}" -lt 2500 ] || fail "the window does not show the card's picture ($differing pixels differ)"
+# Some scenes leave the screen dark, and some change it quickly: try again
+# until a capture falls on a steady, lit picture.
+matched=
+for attempt in $(seq 30); do
+    sleep 0.3
+    rm -f hgcdemo-*.png
+    xdotool key --window "$window" F12
+    xwd -silent -id "$window" | convert xwd:- window.png || fail "cannot capture the window"
+    for wait in $(seq 50); do shot=$(ls hgcdemo-*.png 2>/dev/null | head -1); [ -n "$shot" ] && break; sleep 0.1; done
+    [ -n "$shot" ] || fail "F12 saved no screenshot"
+    [ "$(identify -format %wx%h "$shot")" = 720x348 ] || fail "the screenshot is not 720 x 348"
+    [ "$(identify -format %wx%h window.png)" = 1440x1080 ] || fail "window is $(identify -format %wx%h window.png)"
+    # Black most of all, and the green phosphor; smoothing mixes the two at edges.
+    colours=$(convert window.png -format %c histogram:info:- | sort -rn)
+    head -1 <<<"$colours" | grep -q '#000000' || fail "black is not the background: $(head -3 <<<"$colours")"
+    grep -qi '#41FF00' <<<"$colours" || continue
+    convert window.png -filter box -resize '720x348!' -threshold 50% -colorspace gray window-small.png
+    convert "$shot" -threshold 50% -colorspace gray shot-small.png
+    differing=$(compare -metric AE window-small.png shot-small.png null: 2>&1)
+    lit=$(convert shot-small.png -format '%[fx:int(mean*w*h)]' info:)
+    if [ "$lit" -gt 100 ] && [ "${differing%.*}" -lt 2500 ]; then matched=yes; break; fi
+done
+echo "card picture: ${lit:-0} lit pixels; window differs in ${differing:-?} of 250560 (attempt $attempt)"
+[ -n "$matched" ] || fail "no capture showed the card's picture"
+kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
 
 xdotool key --window "$window" space
 timeout 60 tail --pid=$pid -f /dev/null || fail "the key did not end the run"

@@ -4,10 +4,11 @@
 // every exit status the program leaves with.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/stress/process.hpp"
 
@@ -35,12 +36,28 @@ std::string section(const std::string& manual, const std::string& title)
     return manual.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The options a line of roff names: words like -h or --speed that stand at the
+// line's start or after a space or a quote, with roff's \- read as a hyphen.
+std::vector<std::string> options_named_in(std::string line)
+{
+    for (std::size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at)) line.erase(at, 1);
+    std::vector<std::string> options;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] != '-' || (at > 0 && line[at - 1] != ' ' && line[at - 1] != '"')) continue;
+        std::size_t end = at + (at + 1 < line.size() && line[at + 1] == '-' ? 2 : 1);
+        if (end >= line.size() || !std::islower(static_cast<unsigned char>(line[end]))) continue;
+        while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) || line[end] == '-')) ++end;
+        options.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return options;
+}
+
 // The options the manual's OPTIONS section gives a paragraph: the tag line after each .TP.
 std::set<std::string> manual_options(const std::string& manual)
 {
     std::set<std::string> options;
     std::istringstream lines(section(manual, "OPTIONS"));
-    const std::regex option(R"((^|[ "])(--?[a-z][a-z-]*))");
     bool tag = false;
     for (std::string line; std::getline(lines, line);) {
         if (line == ".TP") {
@@ -49,8 +66,7 @@ std::set<std::string> manual_options(const std::string& manual)
         }
         if (!tag) continue;
         tag = false;
-        line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-        for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) options.insert((*it)[2]);
+        for (const std::string& option : options_named_in(line)) options.insert(option);
     }
     return options;
 }
