@@ -22,7 +22,7 @@ std::int16_t truncate_to_int16(long double value)
 
 // Products are formed with a 64-bit significand and truncated straight to an
 // integer, with no rounding to a double in between.
-std::int16_t scale(std::int16_t value, double factor)
+std::int16_t scale(std::int32_t value, double factor)
 {
     return truncate_to_int16(static_cast<long double>(value) * static_cast<long double>(factor));
 }
@@ -46,7 +46,7 @@ void walk_circle(std::int16_t xc, std::int16_t yc, std::int32_t r)
         plot(subtract(xc, step), add(yc, sy));
         plot(add(xc, step), subtract(yc, sy));
         plot(subtract(xc, step), subtract(yc, sy));
-        const std::int16_t iy = scale(step, circle_aspect);
+        const std::int16_t iy = scale(static_cast<std::int32_t>(i), circle_aspect);  // the counter is unsigned
         plot(add(xc, s), add(yc, iy));
         plot(subtract(xc, s), add(yc, iy));
         plot(add(xc, s), subtract(yc, iy));

@@ -3,6 +3,7 @@
 // cycle uses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -152,6 +153,24 @@ TEST(EraseCircle, ClearsWhatTheSameCircleDrewEvenOverOtherFigures)
     const auto left = lit_pixels(pc);
     EXPECT_FALSE(left.empty());
     EXPECT_LT(left.size(), first.size());
+}
+
+// Past 8000h steps the counter is still taken as unsigned: step i's fifth
+// write lands on row yc + floor(i x aspect), not on a row from a negative i.
+TEST(DrawCircle, ScalesTheStepCounterAsUnsignedPastHalfItsRange)
+{
+    test_support::traced_machine pc;
+    circle_aspect = 0.5;
+    draw_circle(0, 0, 50000);  // 37,501 steps
+    const auto events = test_support::page_events(pc.events());
+    ASSERT_EQ(events.size(), 8u * 37501);
+    constexpr unsigned step = 36000, row = step / 2;
+    // s = floor(sqrt(50000^2 - 36000^2)) = 34698 does not fit 16 bits and
+    // becomes 8000h, so the pixel's x is the pattern 8000h: byte 1000h, mask 80h.
+    const unsigned offset = ((row & 3) * 0x2000 + (row >> 2) * 90 + (0x8000 >> 3)) & 0xFFFF;
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "or %04x 80", offset);
+    EXPECT_EQ(events[8 * step + 4], expected);
 }
 
 }  // namespace
