@@ -4,9 +4,6 @@ namespace machine {
 
 namespace {
 
-constexpr std::uint16_t mode_port = 0x3B8;
-constexpr std::uint16_t crtc_index_port = 0x3B4;
-constexpr std::uint16_t crtc_data_port = 0x3B5;
 constexpr std::uint8_t text_video_off = 0x01;  // 80 columns, video off while the mode is set
 constexpr std::uint8_t text_video_on = 0x29;   // 80 columns, video on, blink
 constexpr std::uint8_t crtc_text_table[16] = {
@@ -25,10 +22,10 @@ void Bios::set_video_mode(std::uint8_t mode)
 {
     if (mode != monochrome_text_mode) return;
     mode_ = mode;
-    card_.write_port(mode_port, text_video_off);
+    card_.write_port(Card::mode_port, text_video_off);
     for (std::uint8_t reg = 0; reg < 16; ++reg) {
-        card_.write_port(crtc_index_port, reg);
-        card_.write_port(crtc_data_port, crtc_text_table[reg]);
+        card_.write_port(Card::crtc_index_port, reg);
+        card_.write_port(Card::crtc_data_port, crtc_text_table[reg]);
     }
     std::uint8_t* text = card_.memory();
     for (std::uint32_t word = 0; word < text_words; ++word) {
@@ -36,20 +33,19 @@ void Bios::set_video_mode(std::uint8_t mode)
         text[2 * word + 1] = normal_attribute;
     }
     cursors_.fill({});
-    active_page_ = 0;
-    card_.write_port(mode_port, text_video_on);
+    card_.write_port(Card::mode_port, text_video_on);
 }
 
 void Bios::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 {
     if (page >= pages) return;
     cursors_[page] = {row, column};
-    if (page != active_page_) return;
+    if (page != shown_page) return;
     const auto address = static_cast<std::uint16_t>(row * text_columns + column);
-    card_.write_port(crtc_index_port, cursor_address_high);
-    card_.write_port(crtc_data_port, static_cast<std::uint8_t>(address >> 8));
-    card_.write_port(crtc_index_port, cursor_address_high + 1);
-    card_.write_port(crtc_data_port, static_cast<std::uint8_t>(address));
+    card_.write_port(Card::crtc_index_port, cursor_address_high);
+    card_.write_port(Card::crtc_data_port, static_cast<std::uint8_t>(address >> 8));
+    card_.write_port(Card::crtc_index_port, cursor_address_high + 1);
+    card_.write_port(Card::crtc_data_port, static_cast<std::uint8_t>(address));
 }
 
 }  // namespace machine

@@ -14,6 +14,7 @@ class Bios {
 public:
     static constexpr std::uint8_t monochrome_text_mode = 0x07;
     static constexpr int pages = 8;
+    static constexpr std::uint8_t shown_page = 0;  // a monochrome card shows page 0 only
 
     Bios(Card& card, Keyboard& keyboard) : card_(card), keyboard_(keyboard) {}
 
@@ -35,7 +36,6 @@ private:
     Card& card_;
     Keyboard& keyboard_;
     std::uint8_t mode_ = 0;
-    std::uint8_t active_page_ = 0;
     std::array<Cursor, pages> cursors_{};
 };
 

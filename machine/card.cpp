@@ -7,9 +7,6 @@ namespace machine {
 
 namespace {
 
-constexpr std::uint16_t config_port = 0x3BF;
-constexpr std::uint16_t mode_port = 0x3B8;
-constexpr std::uint16_t status_port = 0x3BA;
 constexpr bool is_crtc_index_port(std::uint16_t port) { return port >= 0x3B0 && port <= 0x3B7 && !(port & 1); }
 constexpr bool is_crtc_data_port(std::uint16_t port) { return port >= 0x3B0 && port <= 0x3B7 && (port & 1); }
 

@@ -22,6 +22,12 @@ public:
     static constexpr std::uint32_t page_size = 0x8000;
     static constexpr int crtc_registers = 18;
 
+    static constexpr std::uint16_t config_port = 0x3BF;
+    static constexpr std::uint16_t mode_port = 0x3B8;
+    static constexpr std::uint16_t crtc_index_port = 0x3B4;  // also 3B0h, 3B2h, 3B6h
+    static constexpr std::uint16_t crtc_data_port = 0x3B5;   // also 3B1h, 3B3h, 3B7h
+    static constexpr std::uint16_t status_port = 0x3BA;
+
     // Configuration switch (3BFh) bits.
     static constexpr std::uint8_t config_allow_graphics = 0x01;
     static constexpr std::uint8_t config_allow_page1 = 0x02;  // also maps B800h-BFFFh
@@ -39,8 +45,9 @@ public:
     Card();
 
     void write_port(std::uint16_t port, std::uint8_t value);
-    // Port reads other than status read as an undriven bus. `in_vertical_sync`
-    // is the sync state at the moment of the read.
+    // The status port, and the cursor and light pen registers through the
+    // controller's data port; other ports read as an undriven bus.
+    // `in_vertical_sync` is the sync state at the moment of the read.
     std::uint8_t read_port(std::uint16_t port, bool in_vertical_sync) const;
 
     std::uint8_t* memory() { return memory_.data(); }

@@ -1,6 +1,7 @@
 #include "machine/machine.hpp"
 
-#include <cassert>
+#include <cstdlib>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -13,8 +14,6 @@ namespace {
 
 Machine* installed = nullptr;
 
-constexpr std::uint16_t config_port = 0x3BF;
-constexpr std::uint16_t status_port = 0x3BA;
 // At host speed the clock counts operations; the wall clock is read this often.
 constexpr std::uint64_t host_operations_per_look = 4096;
 // A real-time run that falls this far behind the wall clock lets the lag stand
@@ -31,7 +30,10 @@ Machine::Machine(Speed speed, Pacing pacing)
     : speed_(speed), pacing_(pacing), processor_(processor_for(speed)), console_(write_stdout),
       wall_origin_(std::chrono::steady_clock::now())
 {
-    assert(installed == nullptr && "one machine at a time");
+    if (installed != nullptr) {
+        std::fputs("hgcdemo: a second machine was built while one is installed\n", stderr);
+        std::abort();
+    }
     installed = this;
     pc::bus = {};
     pc::bus.byte_access_cycles = processor_.costs.byte_access;
@@ -96,12 +98,6 @@ std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
 {
     const u128 numerator = static_cast<u128>(cycles) * Card::dot_clock_hz * processor_.hz_denominator;
     return static_cast<std::uint64_t>(numerator / processor_.hz_numerator);
-}
-
-void Machine::charge(std::uint64_t cycles)
-{
-    pc::bus.until_deadline -= static_cast<std::int64_t>(cycles);
-    if (pc::bus.until_deadline <= 0) reach_deadline();
 }
 
 void Machine::reach_deadline()
@@ -185,62 +181,62 @@ std::uint8_t Machine::access_page1(char kind, std::uint16_t offset, std::uint8_t
     return value;
 }
 
+// The string store clears as it goes, a slice at a time, so that a frame
+// that ends during a clear shows it part done. A store past the end of the
+// segment wraps to its start, and bytes past page 1 reach no card memory.
 void Machine::store_zero_words(std::uint16_t offset, std::uint16_t count)
 {
-    charge(static_cast<std::uint64_t>(count) * processor_.costs.zero_word);
-    const std::uint32_t end = offset + 2u * count;
-    if (mapped_page1_ != nullptr && end <= Card::page_size) {
-        std::memset(mapped_page1_ + offset, 0, end - offset);
-    } else {
-        clear_words_wrapping(offset, count);
+    constexpr std::uint32_t words_per_slice = 64;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t slice = std::min<std::uint32_t>(words_per_slice, count - done);
+        const std::uint32_t first = offset + 2 * done;
+        if (mapped_page1_ != nullptr && first + 2 * slice <= Card::page_size) {
+            std::memset(mapped_page1_ + first, 0, 2 * slice);
+        } else {
+            for (std::uint32_t byte = first; byte < first + 2 * slice; ++byte) {
+                const auto address = static_cast<std::uint16_t>(byte);
+                if (mapped_page1_ != nullptr && address < Card::page_size) mapped_page1_[address] = 0;
+            }
+        }
+        done += slice;
+        pc::advance(static_cast<std::uint64_t>(slice) * processor_.costs.zero_word);
     }
     if (trace_ != nullptr) trace_->zero_words(offset, count);
 }
 
-// A string store past the end of the segment wraps to its start, and bytes
-// past page 1 reach no card memory.
-void Machine::clear_words_wrapping(std::uint16_t offset, std::uint16_t count)
-{
-    for (std::uint32_t word = 0; word < count; ++word) {
-        const auto address = static_cast<std::uint16_t>(offset + 2 * word);
-        for (const std::uint16_t byte : {address, static_cast<std::uint16_t>(address + 1)})
-            if (mapped_page1_ != nullptr && byte < Card::page_size) mapped_page1_[byte] = 0;
-    }
-}
-
 void Machine::port_write(std::uint16_t port, std::uint8_t value)
 {
-    charge(processor_.costs.port_write);
+    pc::advance(processor_.costs.port_write);
     card_.write_port(port, value);
-    if (port == config_port) update_bus_mapping();
+    if (port == Card::config_port) update_bus_mapping();
     if (trace_ != nullptr) trace_->port_write(port, value);
 }
 
 std::uint8_t Machine::port_read(std::uint16_t port)
 {
-    charge(processor_.costs.port_read);
-    const std::uint8_t value = card_.read_port(port, port == status_port && in_vertical_sync());
+    pc::advance(processor_.costs.port_read);
+    const std::uint8_t value = card_.read_port(port, port == Card::status_port && in_vertical_sync());
     if (trace_ != nullptr) trace_->port_read(port, value);
     return value;
 }
 
 void Machine::bios_set_video_mode(std::uint8_t mode)
 {
-    charge(processor_.costs.bios_set_mode);
-    bios_.set_video_mode(mode);
+    bios_.set_video_mode(mode);  // the screen goes dark as the call begins
+    pc::advance(processor_.costs.bios_set_mode);
     if (trace_ != nullptr) trace_->set_video_mode(mode);
 }
 
 void Machine::bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 {
-    charge(processor_.costs.bios_set_cursor);
+    pc::advance(processor_.costs.bios_set_cursor);
     bios_.set_cursor(page, row, column);
     if (trace_ != nullptr) trace_->set_cursor(page, row, column);
 }
 
 bool Machine::bios_key_waiting()
 {
-    charge(processor_.costs.bios_keyboard);
+    pc::advance(processor_.costs.bios_keyboard);
     if (scripted_key_ && empty_answers_ == scripted_after_) {
         keyboard_.type(*scripted_key_);
         scripted_key_.reset();
@@ -253,9 +249,9 @@ bool Machine::bios_key_waiting()
 
 std::uint16_t Machine::bios_read_key()
 {
-    charge(processor_.costs.bios_keyboard);
+    pc::advance(processor_.costs.bios_keyboard);
     // As the BIOS does, waits for a keystroke when none is there.
-    while (!bios_.key_waiting()) charge(processor_.costs.bios_keyboard);
+    while (!bios_.key_waiting()) pc::advance(processor_.costs.bios_keyboard);
     const std::uint16_t keystroke = bios_.read_key()->word();
     if (trace_ != nullptr) trace_->key_read(keystroke);
     return keystroke;
@@ -264,14 +260,14 @@ std::uint16_t Machine::bios_read_key()
 void Machine::console_write(const char* text)
 {
     const std::string_view view(text);
-    charge(view.size() * processor_.costs.console_character);
+    pc::advance(view.size() * processor_.costs.console_character);
     if (trace_ != nullptr) trace_->print(view);
     console_(view);
 }
 
 void Machine::busy_wait_done(std::uint16_t counts)
 {
-    charge(static_cast<std::uint64_t>(counts) * processor_.costs.busy_wait_count);
+    pc::advance(static_cast<std::uint64_t>(counts) * processor_.costs.busy_wait_count);
     if (trace_ != nullptr) trace_->busy_wait(counts);
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -89,14 +90,12 @@ public:
     void busy_wait_done(std::uint16_t counts);
 
 private:
-    void charge(std::uint64_t cycles);
     void catch_up(std::uint64_t dots);
     void finish_frame();
     void start_frame(std::uint64_t start_dots);
     void pace_to(std::uint64_t dots);
     void update_bus_mapping();
     void set_deadline(std::uint64_t cycles);
-    void clear_words_wrapping(std::uint16_t offset, std::uint16_t count);
     std::uint64_t wall_dots() const;
     std::uint64_t dots_to_cycles(std::uint64_t dots) const;
     std::uint64_t cycles_to_dots(std::uint64_t cycles) const;

@@ -33,9 +33,9 @@ void reach_deadline();
 // is traced or reaches past the page ('o'r, 'a'nd, 't'est); returns the byte read.
 std::uint8_t access_page1(char kind, std::uint16_t offset, std::uint8_t mask);
 
-inline void advance(std::uint32_t cycles)
+inline void advance(std::uint64_t cycles)
 {
-    bus.until_deadline -= cycles;
+    bus.until_deadline -= static_cast<std::int64_t>(cycles);
     if (bus.until_deadline <= 0) reach_deadline();
 }
 
