@@ -35,42 +35,50 @@ struct cycle_work {
     std::uint64_t wait_counts = 0;
 };
 
-cycle_work count_cycle_work()
+// The trace lines of one cycle, run on a machine of its own.
+std::string trace_of_one_cycle()
 {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* file = open_memstream(&text, &size);
+    std::size_t start = 0;
     {
         machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
         machine::TraceWriter trace(file);
         graphics_mode();
         trace.flush();
-        const std::size_t start = size;
+        start = size;
         pc.set_trace(&trace);
         run_cycle();
         pc.set_trace(nullptr);
-        trace.flush();
-        std::string_view lines(text + start, size - start);
-        cycle_work work;
-        while (!lines.empty()) {
-            const auto end = lines.find('\n');
-            const std::string_view line = lines.substr(0, end);
-            const bool set = line.starts_with("or "), clear = line.starts_with("and ");
-            if (set || clear) {
-                const std::string fields(line.substr(set ? 3 : 4));
-                char* rest = nullptr;
-                const auto offset = static_cast<std::uint16_t>(std::strtoul(fields.c_str(), &rest, 16));
-                const auto mask = static_cast<std::uint8_t>(std::strtoul(rest, nullptr, 16));
-                work.updates.push_back(set ? byte_update{offset, 0xFF, mask}
-                                           : byte_update{offset, static_cast<std::uint8_t>(~mask), 0});
-            }
-            if (line.starts_with("wait ")) work.wait_counts += std::strtoul(std::string(line.substr(5)).c_str(), nullptr, 16);
-            lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }  // the writer flushes as it goes, before the stream closes
+    std::fclose(file);
+    std::string lines(text + start, size - start);
+    std::free(text);
+    return lines;
+}
+
+cycle_work count_cycle_work()
+{
+    const std::string trace = trace_of_one_cycle();
+    std::string_view lines(trace);
+    cycle_work work;
+    while (!lines.empty()) {
+        const auto end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        const bool set = line.starts_with("or "), clear = line.starts_with("and ");
+        if (set || clear) {
+            const std::string fields(line.substr(set ? 3 : 4));
+            char* rest = nullptr;
+            const auto offset = static_cast<std::uint16_t>(std::strtoul(fields.c_str(), &rest, 16));
+            const auto mask = static_cast<std::uint8_t>(std::strtoul(rest, nullptr, 16));
+            work.updates.push_back(set ? byte_update{offset, 0xFF, mask}
+                                       : byte_update{offset, static_cast<std::uint8_t>(~mask), 0});
         }
-        std::fclose(file);
-        std::free(text);
-        return work;
+        if (line.starts_with("wait ")) work.wait_counts += std::strtoul(std::string(line.substr(5)).c_str(), nullptr, 16);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
+    return work;
 }
 
 const cycle_work& work_of_one_cycle()
