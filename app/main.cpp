@@ -3,7 +3,8 @@
 //
 // Exit status: 0 when the run ended (by a key or by closing the window),
 // 2 for bad options or an output file that cannot be created, 3 when writing
-// an output file failed, 128 + the signal's number for SIGINT, SIGTERM, SIGHUP.
+// an output file or the report failed, 128 + the signal's number for SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -94,8 +95,6 @@ int main(int argc, char** argv)
         if (trace) trace_flushed = trace->flush();
     }
     display.front_end.reset();
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    std::fflush(stdout);
     if (!ending.empty()) complain(ending);
 
     // A signal's status says more than a failed write, which is reported all the same.
@@ -103,6 +102,9 @@ int main(int argc, char** argv)
         complain(error);
         if (exit_status == 0) exit_status = exit_output_failed;
     };
+    const bool report_written = std::fwrite(report.data(), 1, report.size(), stdout) == report.size();
+    if (std::fflush(stdout) != 0 || !report_written || std::ferror(stdout))
+        output_failed("writing the report to standard output failed");
     std::string error;
     if (trace_file && !trace_flushed) {
         trace_file->discard();
@@ -112,5 +114,8 @@ int main(int argc, char** argv)
     }
     if (recorder && !recorder->finish(error)) output_failed(error);
     if (screenshot && !screenshot->finish(error)) output_failed(error);
+    // A signal while the outputs were being finished still ends the program as a signal does.
+    if (const int signal_number = frontends::interruption(); signal_number != 0 && exit_status < 128)
+        exit_status = 128 + signal_number;
     return exit_status;
 }

@@ -49,7 +49,7 @@ CommandLine parse_command_line(int argc, char** argv)
                                ->transform(CLI::CheckedTransformer(displays))
                                ->option_text("window|terminal|none");
     cli.add_option("--cycles", options.cycles,
-                   "press a key once N whole cycles have run (0: before the first; default 1 with --display none, else none)")
+                   "press a key once N whole cycles have run (0: before the first; default 1 with no display, else none)")
         ->check(whole_number)
         ->option_text("N");
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");

@@ -111,14 +111,26 @@ void GifRecorder::on_frame(const machine::Frame& frame)
     // A change too soon after the last takes its place, keeping its start: no
     // frame is shorter than viewers will show, and no time is lost.
     if (latest_ - pending_start_ >= shortest_delay) {
-        put_pending(static_cast<int>(latest_ - pending_start_));
+        put_pending(latest_ - pending_start_);
         pending_start_ = latest_;
     }
     if (fits) pending_.bits = frame.picture.bits;
     else pending_ = fit_picture(frame.picture, width, height);
 }
 
-void GifRecorder::put_pending(int delay)
+// A frame's delay holds 655.35 s at most: a picture that stands longer is
+// sent again, unchanged, for the rest of its time.
+void GifRecorder::put_pending(std::int64_t delay)
+{
+    while (delay > longest_delay) {
+        const std::int64_t part = delay - longest_delay < shortest_delay ? longest_delay - shortest_delay : longest_delay;
+        put_frame(static_cast<int>(part));
+        delay -= part;
+    }
+    put_frame(static_cast<int>(delay));
+}
+
+void GifRecorder::put_frame(int delay)
 {
     if (!error_.empty()) return;
     Rectangle changed = frames_written_ == 0 ? Rectangle{0, 0, width, height} : changed_rectangle(shown_, pending_);
@@ -147,7 +159,7 @@ bool GifRecorder::finish(std::string& error)
 {
     if (!pending_.bits.empty()) {
         // The last frame stays up for the one frame the card showed it, at least.
-        put_pending(static_cast<int>(std::max<std::int64_t>(shortest_delay, latest_ + shortest_delay - pending_start_)));
+        put_pending(std::max<std::int64_t>(shortest_delay, latest_ + shortest_delay - pending_start_));
         pending_.bits.clear();
     }
     if (gif_ != nullptr) {

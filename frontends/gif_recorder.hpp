@@ -23,6 +23,7 @@ public:
     static constexpr int height = 348;
     // Viewers treat delays below two hundredths as "as slow as they like".
     static constexpr int shortest_delay = 2;
+    static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits
 
     GifRecorder(OutputFile file, Colour phosphor);
     GifRecorder(const GifRecorder&) = delete;
@@ -38,7 +39,8 @@ public:
 
 private:
     void start();
-    void put_pending(int delay);
+    void put_pending(std::int64_t delay);  // in hundredths of a second
+    void put_frame(int delay);
     void fail(const char* what);
 
     OutputFile file_;

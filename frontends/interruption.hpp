@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP end the run at the next frame, so that
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run at the next frame, so that
 // recordings are finished and the terminal restored before the program leaves.
 #include "machine/machine.hpp"
 

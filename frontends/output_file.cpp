@@ -11,7 +11,12 @@ namespace frontends {
 
 namespace {
 
-std::string describe(const std::string& path, const char* what) { return what + (" " + path) + ": " + std::strerror(errno); }
+// The reason is the error number the failing call left, or a plain
+// "write error" when a stream failed earlier without saying why.
+std::string describe(const std::string& path, const char* what, int error_number = errno)
+{
+    return what + (" " + path) + ": " + (error_number != 0 ? std::strerror(error_number) : "write error");
+}
 
 }  // namespace
 
@@ -70,11 +75,16 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::commit(std::string& error)
 {
-    const bool written = stream_ != nullptr && std::fflush(stream_) == 0 && !std::ferror(stream_);
+    errno = 0;
+    // On the disk before it takes the target's name, so that a crash leaves the old file or the whole new one.
+    const bool written = stream_ != nullptr && std::fflush(stream_) == 0 && !std::ferror(stream_) &&
+                         fsync(fileno(stream_)) == 0;
+    int failure = written ? 0 : errno;
     const bool closed = stream_ != nullptr && std::fclose(stream_) == 0;
+    if (!closed && failure == 0) failure = errno;
     stream_ = nullptr;
     if (!written || !closed) {
-        error = describe(target_, "writing failed for");
+        error = describe(target_, "writing failed for", failure);
         discard();
         return false;
     }

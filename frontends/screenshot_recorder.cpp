@@ -6,7 +6,7 @@ namespace frontends {
 
 void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 {
-    if (!frame.graphics) return;
+    if (!frame.graphics || !frame.video_enabled) return;  // a mode switch's dark frames are not pictures
     if (last_.width == frame.picture.width && last_.height == frame.picture.height) last_.bits = frame.picture.bits;
     else last_ = frame.picture;
 }

@@ -1,5 +1,6 @@
 #include "frontends/terminal_display.hpp"
 
+#include <array>
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -92,8 +93,15 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Colour phosphor, std::str
 
 TerminalDisplay::TerminalDisplay(::screen* terminal, Colour phosphor) : terminal_(terminal), phosphor_(phosphor)
 {
+    // A stack of its own, so that the terminal is restored after a stack overflow too.
+    static std::array<char, 64 * 1024> crash_stack;
+    stack_t alternate{};
+    alternate.ss_sp = crash_stack.data();
+    alternate.ss_size = crash_stack.size();
+    sigaltstack(&alternate, nullptr);
     struct sigaction action {};
     action.sa_handler = restore_after_crash;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal_number : crash_signals) sigaction(signal_number, &action, nullptr);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The card's picture in a text terminal, drawn in braille with ncursesw, and
 // the keys typed there. The terminal is given back as it was on every way
-// out: the end of the run, SIGINT, SIGTERM, SIGHUP, and a crash.
+// out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and a crash.
 #include <memory>
 #include <optional>
 #include <string>

@@ -66,15 +66,18 @@ WindowDisplay::~WindowDisplay()
 
 void WindowDisplay::on_frame(const machine::Frame& frame)
 {
+    // A fast run finishes frames far quicker than they are shown: the picture
+    // goes to the texture only when it is drawn.
     if (frame.picture != picture_) {
         picture_ = frame.picture;
-        upload(picture_);
+        texture_stale_ = stale_ = true;
     }
     if (stale_ && pacer_.due()) present();
 }
 
-void WindowDisplay::upload(const machine::Picture& picture)
+void WindowDisplay::upload()
 {
+    const machine::Picture& picture = picture_;
     int texture_width = 0, texture_height = 0;
     if (picture_texture_ != nullptr) SDL_QueryTexture(picture_texture_, nullptr, nullptr, &texture_width, &texture_height);
     if (texture_width != picture.width || texture_height != picture.height) {
@@ -103,7 +106,7 @@ void WindowDisplay::upload(const machine::Picture& picture)
         }
     }
     SDL_UnlockTexture(picture_texture_);
-    stale_ = true;
+    texture_stale_ = false;
 }
 
 void WindowDisplay::present()
@@ -112,6 +115,7 @@ void WindowDisplay::present()
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    if (texture_stale_ && !picture_.bits.empty()) upload();
     if (picture_texture_ != nullptr) {
         const PictureLayout layout = lay_out_picture(width, height, picture_.width, picture_.height, layout_);
         const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
@@ -136,6 +140,11 @@ SDL_Texture* WindowDisplay::blown_up(const PictureLayout& layout)
         if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
         blown_up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, blown_width,
                                       blown_height);
+        if (blown_up_ == nullptr) {  // too large for the renderer: smooth the picture itself
+            blown_up_width_ = blown_up_height_ = 0;
+            SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeLinear);
+            return picture_texture_;
+        }
         SDL_SetTextureScaleMode(blown_up_, SDL_ScaleModeLinear);
         blown_up_width_ = blown_width;
         blown_up_height_ = blown_height;
@@ -160,7 +169,7 @@ bool WindowDisplay::handle_hotkey(const SDL_KeyboardEvent& key)
         SDL_SetWindowFullscreen(window_, now_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else if (phosphor) {
         phosphor_ = next_phosphor(phosphor_);
-        if (!picture_.bits.empty()) upload(picture_);
+        texture_stale_ = true;
     } else {
         save_screenshot();
     }
@@ -194,7 +203,7 @@ void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)
                 if (*texture != nullptr) SDL_DestroyTexture(*texture);
                 *texture = nullptr;
             }
-            if (!picture_.bits.empty()) upload(picture_);
+            texture_stale_ = stale_ = true;
             break;
         case SDL_KEYDOWN:
             if (handle_hotkey(event.key)) break;

@@ -33,7 +33,7 @@ private:
     WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout);
     bool handle_hotkey(const SDL_KeyboardEvent& key);
     void save_screenshot();
-    void upload(const machine::Picture& picture);
+    void upload();  // `picture_` into the texture
     void present();
     SDL_Texture* blown_up(const PictureLayout& layout);
 
@@ -47,7 +47,8 @@ private:
     machine::Picture picture_;  // the card's picture last shown
     std::array<std::array<std::uint32_t, 8>, 256> expanded_{};  // a byte's eight pixels in colour
     std::uint32_t expanded_lit_ = 0;                             // the lit colour `expanded_` holds
-    bool stale_ = true;  // the window needs drawing again
+    bool stale_ = true;           // the window needs drawing again
+    bool texture_stale_ = false;  // the texture does not hold `picture_` yet
     FramePacer pacer_;
 };
 

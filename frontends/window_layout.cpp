@@ -28,8 +28,8 @@ PictureLayout lay_out_picture(int window_width, int window_height, int picture_w
             layout.whole_x = across;
             layout.whole_y = down;
         }
-        if (layout.whole_x == 1 && layout.whole_y == 1)
-            layout.whole_y = std::max(1, static_cast<int>(std::lround(pixel_height)));
+        // When not even one blow-up of the monitor's shape fits, the picture at
+        // its own size does, if anything does.
         const int width = layout.whole_x * picture_width, height = layout.whole_y * picture_height;
         layout.destination = centred(window_width, window_height, width, height);
         return layout;

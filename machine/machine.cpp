@@ -122,7 +122,7 @@ void Machine::finish_frame()
     ++frames_finished_;
     if (!observers_.empty()) {
         card_.scan_out(picture_);
-        const Frame frame{picture_, frames_finished_, end, card_.graphics()};
+        const Frame frame{picture_, frames_finished_, end, card_.graphics(), card_.video_enabled()};
         for (FrameObserver* observer : observers_) observer->on_frame(frame);
     }
     if (key_source_ != nullptr) key_source_->deliver_keys(keyboard_);

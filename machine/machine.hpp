@@ -27,6 +27,7 @@ struct Frame {
     std::uint64_t number;    // 1 for the first frame the card finishes
     std::uint64_t end_dots;  // when it ended, in dot-clock ticks since power-on
     bool graphics;           // the card was in graphics mode
+    bool video_enabled;      // and sent its picture to the monitor
 };
 
 class FrameObserver {

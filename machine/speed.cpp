@@ -34,7 +34,8 @@ const Processor& processor_for(Speed speed)
         {14, {60, 50, 700}, 8, 12, 4, 11, 20'000, 120, 60, 500},
     };
     // Each operation counts one, so that the machine looks at the wall clock
-    // every so many operations.
+    // every so many operations; a busy-wait's counts take the host's own time
+    // already and count nothing.
     static constexpr Processor host{
         1'000'000'000, 1,
         {1, {1, 1, 1}, 1, 1, 1, 0, 1, 1, 1, 1},
@@ -45,24 +46,6 @@ const Processor& processor_for(Speed speed)
     case Speed::host: break;
     }
     return host;
-}
-
-std::optional<Speed> parse_speed(std::string_view name)
-{
-    if (name == "pc") return Speed::pc;
-    if (name == "at") return Speed::at;
-    if (name == "host") return Speed::host;
-    return std::nullopt;
-}
-
-std::string_view speed_name(Speed speed)
-{
-    switch (speed) {
-    case Speed::pc: return "pc";
-    case Speed::at: return "at";
-    case Speed::host: break;
-    }
-    return "host";
 }
 
 }  // namespace machine

@@ -2,17 +2,12 @@
 // The processor the demonstration runs on, and what each of its operations
 // costs in that processor's clock cycles.
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 #include "seam/pc.hpp"
 
 namespace machine {
 
 enum class Speed { pc, at, host };
-
-std::optional<Speed> parse_speed(std::string_view name);
-std::string_view speed_name(Speed speed);
 
 struct Costs {
     std::uint32_t byte_access;  // one page 1 access, with the loop step around it

@@ -65,6 +65,8 @@ TEST(WindowLayout, FillsTheLargestRectangleOfTheChosenShapeWithEvenRows)
         {1600, 1200, whole, {2, 3, {80, 78, 1440, 1044}}},
         {1000, 700, whole, {1, 2, {140, 2, 720, 696}}},
         {2200, 1100, whole_square, {3, 3, {20, 28, 2160, 1044}}},
+        // Too small for 1 across and 2 down: the picture at its own size, whole.
+        {800, 600, whole, {1, 1, {40, 126, 720, 348}}},
         // Too small for even one blow-up: the picture at its own size, cut.
         {300, 200, whole_square, {1, 1, {-210, -74, 720, 348}}},
     };

@@ -161,6 +161,30 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
     EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay);
 }
 
+// A picture that stands longer than one frame's delay field holds (655.35 s)
+// is sent again for the rest of its time, and the times still add up.
+TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
+{
+    TemporaryFolder folder;
+    frontends::GifRecorder recorder(create(folder.file("still.gif")), frontends::green_phosphor);
+    machine::Picture blank, lit;
+    blank.resize(720, 348);
+    lit.resize(720, 348);
+    lit.bits[0] = 0x80;
+    constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
+    recorder.on_frame({blank, 1, 0, true, true});
+    recorder.on_frame({lit, 2, 1500 * dots_per_second, true, true});  // 1,500 s later
+    std::string error;
+    ASSERT_TRUE(recorder.finish(error)) << error;
+    bool loops = false;
+    const std::vector<DecodedFrame> decoded = decode_gif(folder.file("still.gif"), loops);
+    ASSERT_GE(decoded.size(), 4u);
+    for (const DecodedFrame& frame : decoded) EXPECT_GE(frame.delay, frontends::GifRecorder::shortest_delay);
+    EXPECT_EQ(decoded.back().start, 150000) << "the lit picture comes 1,500 s in";
+    EXPECT_EQ(decoded.back().picture, lit);
+    EXPECT_EQ(decoded[decoded.size() - 2].picture, blank);
+}
+
 TEST(GifRecording, TheSameRunGivesTheSameBytes)
 {
     TemporaryFolder folder;
@@ -212,22 +236,26 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
     EXPECT_EQ(rows, picture.bits);
 }
 
-TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameNotTheTextModeAfterIt)
+TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfterIt)
 {
     TemporaryFolder folder;
     frontends::ScreenshotRecorder screenshot(create(folder.file("last.png")), frontends::green_phosphor);
-    machine::Picture graphics, text;
+    machine::Picture graphics, dark, text;
     graphics.resize(720, 348);
     graphics.bits[5] = 0xFF;
+    dark.resize(720, 348);
     text.resize(720, 350);
-    screenshot.on_frame({graphics, 1, 100, true});
-    screenshot.on_frame({text, 2, 200, false});
+    screenshot.on_frame({graphics, 1, 100, true, true});
+    screenshot.on_frame({dark, 2, 150, true, false});  // a mode switch with video off
+    screenshot.on_frame({text, 3, 200, false, true});
     std::string error;
     ASSERT_TRUE(screenshot.finish(error)) << error;
     const std::string png = contents(folder.file("last.png"));
     // The IHDR's height field: 348 rows.
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(static_cast<unsigned char>(png[22]) << 8 | static_cast<unsigned char>(png[23]), 348);
+    ASSERT_TRUE(frontends::save_png(folder.file("graphics.png"), graphics, frontends::green_phosphor, error)) << error;
+    EXPECT_EQ(png, contents(folder.file("graphics.png"))) << "the PNG is not of the last picture shown";
 }
 
 TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)

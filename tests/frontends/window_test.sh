@@ -16,7 +16,8 @@ fi
 # allocations no module can be named for; leaks are looked for elsewhere.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/err" >&2 2>/dev/null; exit 1; }
 cd "$work"
 
@@ -55,7 +56,8 @@ kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
 xdotool key --window "$window" space
 timeout 60 tail --pid=$pid -f /dev/null || fail "the key did not end the run"
 wait $pid
-[ $? -eq 0 ] || fail "the run ended with status $?"
+status=$?
+[ $status -eq 0 ] || fail "the run ended with status $status"
 grep -q '^On  point = ffff' out || fail "no report"
 
 "$hgcdemo" --display window --record run.gif >out 2>err &

@@ -8,10 +8,12 @@
 // finished files. Good runs, --help and --version leave with 0.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -188,6 +190,22 @@ const output_case output_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Stress, OutputFails, testing::ValuesIn(output_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The report is an output like the others: when standard output takes no
+// more, the run says so in one line and leaves with status 3.
+TEST(ReportFails, OnAFullStandardOutputOneLineAndStatusThree)
+{
+    const auto folder = stress::fresh_folder("report-full");
+    std::string command = "'";
+    command.append(stress::program()).append("' --display none --fast > /dev/full 2> '");
+    command.append((folder / "err").string()).append("'");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), exit_output_failed);
+    const std::string err = stress::read_file(folder / "err");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("report"), std::string::npos) << err;
+}
+
 // A real-time run told to last 100 cycles, ended by a signal once its
 // recording has begun.
 class Interrupted : public testing::TestWithParam<int> {};
@@ -209,7 +227,7 @@ TEST_P(Interrupted, StatusIsSignalPlus128AndFilesAreWhole)
     EXPECT_EQ(gif.back(), ';') << "the recording has no trailer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stress, Interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Stress, Interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
 struct success_case {
