@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <curses.h>
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,8 +82,13 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Colour phosphor, std::str
         why = "the terminal type (TERM) does not allow drawing";
         return nullptr;
     }
-    settings_saved = tcgetattr(STDOUT_FILENO, &saved_settings) == 0;
     std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_ALL, "C");
+        why = "the braille picture needs a UTF-8 locale (LANG=C.UTF-8, say)";
+        return nullptr;
+    }
+    settings_saved = tcgetattr(STDOUT_FILENO, &saved_settings) == 0;
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         why = std::string("curses cannot drive the terminal type ") + term;
