@@ -10,7 +10,7 @@ namespace machine {
 enum class Speed { pc, at, host };
 
 struct Costs {
-    std::uint32_t byte_access;  // one page 1 access, with the loop step around it
+    std::uint32_t byte_access;  // one page 1 access, with the loop step around it; at least 1
     std::uint32_t work[pc::work_kinds];
     std::uint32_t port_write;
     std::uint32_t port_read;      // with the test and jump of a polling loop

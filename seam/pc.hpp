@@ -66,15 +66,16 @@ inline std::uint8_t test_page1(std::uint16_t offset, std::uint8_t mask)
     return static_cast<std::uint8_t>(value & mask);
 }
 
-// A run of page 1 accesses made by one loop, with the clock and the page
-// held in registers while it lasts, as a processor would hold them. Nothing
-// else may use the seam until the run ends.
+// A run of page 1 accesses made by one loop, with the page and the clock
+// held in registers while it lasts, as a processor would hold them: the
+// clock as the number of accesses left before the deadline. Nothing else may
+// use the seam until the run ends.
 class Page1Run {
 public:
     Page1Run() { load(); }
     Page1Run(const Page1Run&) = delete;
     Page1Run& operator=(const Page1Run&) = delete;
-    ~Page1Run() { bus.until_deadline = until_deadline_; }
+    ~Page1Run() { settle(); }
 
     void or_byte(std::uint16_t offset, std::uint8_t mask)
     {
@@ -90,26 +91,27 @@ public:
     }
 
 private:
+    // The clock is charged up front for every access up to the deadline, which
+    // falls on the access that uses up the cycles left (each costs at least
+    // one); what the run does not use is given back when it ends.
     void load()
     {
         page1_ = bus.page1;
         direct_limit_ = bus.direct_limit;
-        until_deadline_ = bus.until_deadline;
-        cost_ = bus.byte_access_cycles;
+        accesses_left_ = (bus.until_deadline + bus.byte_access_cycles - 1) / bus.byte_access_cycles;
+        bus.until_deadline -= accesses_left_ * bus.byte_access_cycles;
     }
+    void settle() { bus.until_deadline += accesses_left_ * bus.byte_access_cycles; }
     void advance()
     {
-        until_deadline_ -= cost_;
-        if (until_deadline_ > 0) return;
-        bus.until_deadline = until_deadline_;
+        if (--accesses_left_ != 0) return;
         reach_deadline();
         load();
     }
 
     std::uint8_t* page1_;
     std::uint32_t direct_limit_;
-    std::int64_t until_deadline_;
-    std::uint32_t cost_;
+    std::int64_t accesses_left_;
 };
 
 // `count` zero words stored from `offset` upwards in page 1 (REP STOSW).
