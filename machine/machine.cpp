@@ -14,6 +14,7 @@ namespace {
 
 Machine* installed = nullptr;
 
+constexpr std::uint32_t no_timed_port = 0x10000;  // no 16-bit port has this number
 // At host speed the clock counts operations; the wall clock is read this often.
 constexpr std::uint64_t host_operations_per_look = 4096;
 // A real-time run that falls this far behind the wall clock lets the lag stand
@@ -37,6 +38,9 @@ Machine::Machine(Speed speed, Pacing pacing)
     installed = this;
     pc::bus = {};
     pc::bus.byte_access_cycles = processor_.costs.byte_access;
+    pc::bus.timed_port_cycles = processor_.costs.port_read;
+    pc::bus.inside_value = card_.read_port(Card::status_port, true);
+    pc::bus.outside_value = card_.read_port(Card::status_port, false);
     std::memcpy(pc::bus.work_cycles, processor_.costs.work, sizeof pc::bus.work_cycles);
     bios_.set_video_mode(Bios::monochrome_text_mode);  // as the BIOS leaves the card at boot
     update_bus_mapping();
@@ -72,6 +76,15 @@ void Machine::set_deadline(std::uint64_t cycles_at)
     const std::uint64_t now = cycles();
     deadline_ = cycles_at;
     pc::bus.until_deadline = static_cast<std::int64_t>(cycles_at - now);
+    update_sync_window();
+}
+
+// The vertical sync as the seam reads the status port inline: the readings of
+// until_deadline during which the clock lies in the sync.
+void Machine::update_sync_window()
+{
+    pc::bus.window_high = static_cast<std::int64_t>(deadline_ - vsync_start_cycles_);
+    pc::bus.window_low = static_cast<std::int64_t>(deadline_ - vsync_end_cycles_);
 }
 
 std::uint64_t Machine::now_dots() const
@@ -137,6 +150,7 @@ void Machine::start_frame(std::uint64_t start_dots)
     if (speed_ == Speed::host) return;
     vsync_start_cycles_ = dots_to_cycles(start_dots + timing_.vsync_start);
     vsync_end_cycles_ = dots_to_cycles(start_dots + timing_.vsync_end);
+    update_sync_window();
 }
 
 void Machine::pace_to(std::uint64_t dots)
@@ -166,6 +180,9 @@ void Machine::update_bus_mapping()
     mapped_page1_ = card_.mapped_page1();
     pc::bus.page1 = mapped_page1_;
     pc::bus.direct_limit = mapped_page1_ != nullptr && trace_ == nullptr ? Card::page_size : 0;
+    // At host speed the sync follows the wall clock, which only the machine reads.
+    const bool status_inline = trace_ == nullptr && speed_ != Speed::host;
+    pc::bus.timed_port = status_inline ? Card::status_port : no_timed_port;
 }
 
 std::uint8_t Machine::access_page1(char kind, std::uint16_t offset, std::uint8_t mask)
@@ -285,7 +302,7 @@ std::uint8_t access_page1(char kind, std::uint16_t offset, std::uint8_t mask)
 }
 void store_zero_words(std::uint16_t offset, std::uint16_t count) { machine::installed->store_zero_words(offset, count); }
 void port_write(std::uint16_t port, std::uint8_t value) { machine::installed->port_write(port, value); }
-std::uint8_t port_read(std::uint16_t port) { return machine::installed->port_read(port); }
+std::uint8_t read_port_through_machine(std::uint16_t port) { return machine::installed->port_read(port); }
 void bios_set_video_mode(std::uint8_t mode) { machine::installed->bios_set_video_mode(mode); }
 void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 {

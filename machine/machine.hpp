@@ -97,6 +97,7 @@ private:
     void pace_to(std::uint64_t dots);
     void update_bus_mapping();
     void set_deadline(std::uint64_t cycles);
+    void update_sync_window();
     std::uint64_t wall_dots() const;
     std::uint64_t dots_to_cycles(std::uint64_t dots) const;
     std::uint64_t cycles_to_dots(std::uint64_t cycles) const;

@@ -24,6 +24,14 @@ struct Bus {
     std::int64_t until_deadline = 0;     // processor cycles left before the machine must act
     std::uint32_t byte_access_cycles = 0;
     std::uint32_t work_cycles[work_kinds] = {};
+
+    // A port whose value follows from the clock alone, read inline while
+    // nothing traces it: `inside_value` while until_deadline lies in
+    // (window_low, window_high], else `outside_value`. No such port: 10000h.
+    std::uint32_t timed_port = 0x10000;
+    std::uint32_t timed_port_cycles = 0;
+    std::int64_t window_low = 0, window_high = 0;
+    std::uint8_t inside_value = 0, outside_value = 0;
 };
 extern Bus bus;
 
@@ -118,7 +126,16 @@ private:
 void store_zero_words(std::uint16_t offset, std::uint16_t count);
 
 void port_write(std::uint16_t port, std::uint8_t value);
-std::uint8_t port_read(std::uint16_t port);
+// Out of line: a port read the inline path does not make itself.
+std::uint8_t read_port_through_machine(std::uint16_t port);
+
+inline std::uint8_t port_read(std::uint16_t port)
+{
+    if (port != bus.timed_port) return read_port_through_machine(port);
+    advance(bus.timed_port_cycles);
+    const bool inside = bus.until_deadline > bus.window_low && bus.until_deadline <= bus.window_high;
+    return inside ? bus.inside_value : bus.outside_value;
+}
 
 // Interrupt 10h: function 00h, set video mode; function 02h, set cursor position.
 void bios_set_video_mode(std::uint8_t mode);
