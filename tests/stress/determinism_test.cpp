@@ -56,4 +56,29 @@ const repeat_case repeat_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Stress, Repeatable, testing::ValuesIn(repeat_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Untraced, the machine makes page 1 accesses and status reads inline; traced,
+// every one goes through the machine. Both keep the same clock, so the card
+// shows the same frames at the same times and the recordings are the same.
+class TracedOrNot : public testing::TestWithParam<const char*> {};
+
+TEST_P(TracedOrNot, ShowsTheSameFrames)
+{
+    const std::string speed = GetParam();
+    std::vector<std::string> recordings;
+    for (const bool traced : {false, true}) {
+        const auto folder = stress::fresh_folder("traced-" + speed + (traced ? "-yes" : "-no"));
+        std::vector<std::string> options{"--speed", speed, "--fast", "--display", "none", "--cycles", "2",
+                                         "--record", "run.gif"};
+        if (traced) options.insert(options.end(), {"--trace", "run.trace"});
+        const stress::outcome result = stress::run(options, folder);
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        recordings.push_back(stress::read_file(folder / "run.gif"));
+        ASSERT_FALSE(recordings.back().empty());
+    }
+    EXPECT_TRUE(recordings[0] == recordings[1]) << "a trace changed what the card showed at " << speed << " speed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stress, TracedOrNot, testing::Values("pc", "at"),
+                         [](const auto& test) { return std::string(test.param); });
+
 }  // namespace
