@@ -8,7 +8,9 @@ hgcdemo=$1
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 work=$(mktemp -d)
 session=hgcdemo-test-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+# A tmux server of the test's own, apart from any the user or another test runs.
+tmux() { command tmux -S "$work/tmux.socket" "$@"; }
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; tmux capture-pane -p -t "$session" 2>/dev/null | head -60 >&2; exit 1; }
 
 # Waits up to $2 seconds for the pane to show $1.
@@ -22,8 +24,14 @@ wait_for() {
 
 run_in_tmux() {
     tmux kill-session -t "$session" 2>/dev/null
-    tmux new-session -d -s "$session" -x 160 -y 50 \
-        "env LANG=C.UTF-8 TERM=xterm-256color $* ; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\n' ' ' | sed 's/^/TTY=/'; echo; sleep 60"
+    # The server starts with the session; a start that fails is tried again.
+    for _ in 1 2 3; do
+        tmux new-session -d -s "$session" -x 160 -y 50 \
+            "env LANG=C.UTF-8 TERM=xterm-256color $* ; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\n' ' ' | sed 's/^/TTY=/'; echo; sleep 60" &&
+            return 0
+        sleep 0.5
+    done
+    fail "tmux would not start"
 }
 
 run_in_tmux "$hgcdemo" --display terminal --speed at
