@@ -12,13 +12,14 @@
 
 #include "app/display_choice.hpp"
 #include "app/options.hpp"
+#include "driver/program.hpp"
 #include "driver/run.hpp"
 #include "frontends/gif_recorder.hpp"
 #include "frontends/interruption.hpp"
 #include "frontends/output_file.hpp"
 #include "frontends/run_end.hpp"
 #include "frontends/screenshot_recorder.hpp"
-#include "machine/keyboard.hpp"
+#include "frontends/scripted_user.hpp"
 #include "machine/machine.hpp"
 #include "machine/trace.hpp"
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     std::string report;
     std::string ending;
     {
-        machine::Machine pc(options.speed, options.pacing);
+        machine::Machine pc(options.speed, options.pacing, load_program);
         std::optional<machine::TraceWriter> trace;
         if (trace_file) {
             trace.emplace(trace_file->stream());
@@ -76,15 +77,15 @@ int main(int argc, char** argv)
         if (recorder) pc.add_frame_observer(&*recorder);
         if (screenshot) pc.add_frame_observer(&*screenshot);
         frontends::InterruptionWatch keys(display.front_end.get());
-        pc.set_key_source(&keys);
+        pc.add_key_source(&keys);
         // The report waits until the display has given the screen back.
         pc.set_console([&report](std::string_view text) { report += text; });
 
-        // Headless, a scripted key ends the run; after the flush's own empty
-        // answer, each check before a cycle answers once. Watched, the user ends it.
+        // Headless, a scripted user ends the run; watched, the user at the screen does.
         const std::optional<std::uint64_t> cycles =
             display.display == app::Display::none ? options.cycles.value_or(1) : options.cycles;
-        if (cycles && *cycles != UINT64_MAX) pc.type_after_empty_answers(*cycles + 1, {machine::scan::space, ' '});
+        std::optional<frontends::ScriptedUser> scripted_user;
+        if (cycles) pc.add_key_source(&scripted_user.emplace(*cycles));
 
         try {
             run_demonstration();

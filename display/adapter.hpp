@@ -1,19 +1,16 @@
 #pragma once
-// The adapter's ports and the values the system writes to them.
+// The values the system writes to the adapter's ports.
 #include <cstdint>
+
+#include "seam/card_ports.hpp"
 
 namespace adapter {
 
-inline constexpr std::uint16_t config_switch_port = 0x3BF;  // enables graphics and page 1
-inline constexpr std::uint16_t mode_control_port = 0x3B8;   // graphics, video enable, blink, page
-inline constexpr std::uint16_t crtc_index_port = 0x3B4;     // selects a CRT controller register
-inline constexpr std::uint16_t crtc_data_port = 0x3B5;      // writes the selected register
-inline constexpr std::uint16_t status_port = 0x3BA;         // bit 7 follows the vertical sync
-
-inline constexpr std::uint8_t allow_graphics_and_page1 = 0x03;
-inline constexpr std::uint8_t graphics_page1_video_off = 0xA2;  // graphics, blink, page 1
-inline constexpr std::uint8_t graphics_page1_video_on = 0xAA;   // the same with video enabled
-inline constexpr std::uint8_t vertical_sync_bit = 0x80;
+inline constexpr std::uint8_t allow_graphics_and_page1 = card_port::allow_graphics | card_port::allow_page1;  // 03h
+// Graphics, blink and page 1 (A2h), and the same with video enabled (AAh).
+inline constexpr std::uint8_t graphics_page1_video_off = card_port::graphics | card_port::blink_enable | card_port::page1;
+inline constexpr std::uint8_t graphics_page1_video_on = graphics_page1_video_off | card_port::video_enable;
+static_assert(allow_graphics_and_page1 == 0x03 && graphics_page1_video_off == 0xA2 && graphics_page1_video_on == 0xAA);
 
 inline constexpr int frames_to_settle = 5;  // frames waited with video off after a mode change
 

@@ -7,7 +7,7 @@ namespace {
 
 void wait_for_sync_level(bool high)
 {
-    while (((pc::port_read(adapter::status_port) & adapter::vertical_sync_bit) != 0) != high) {
+    while (((pc::port_read(card_port::status) & card_port::vertical_sync) != 0) != high) {
     }
 }
 
@@ -15,11 +15,11 @@ void wait_for_sync_level(bool high)
 
 void graphics_mode()
 {
-    pc::port_write(adapter::config_switch_port, adapter::allow_graphics_and_page1);
-    pc::port_write(adapter::mode_control_port, adapter::graphics_page1_video_off);
+    pc::port_write(card_port::config_switch, adapter::allow_graphics_and_page1);
+    pc::port_write(card_port::mode_control, adapter::graphics_page1_video_off);
     for (std::uint8_t reg = 0; reg < 16; ++reg) {
-        pc::port_write(adapter::crtc_index_port, reg);
-        pc::port_write(adapter::crtc_data_port, adapter::crtc_graphics_table[reg]);
+        pc::port_write(card_port::crtc_index, reg);
+        pc::port_write(card_port::crtc_data, adapter::crtc_graphics_table[reg]);
     }
     clear_screen();
     // No time-out: the card's sync is what ends the wait.
@@ -27,7 +27,7 @@ void graphics_mode()
         wait_for_sync_level(true);
         wait_for_sync_level(false);
     }
-    pc::port_write(adapter::mode_control_port, adapter::graphics_page1_video_on);
+    pc::port_write(card_port::mode_control, adapter::graphics_page1_video_on);
 }
 
 void clear_screen() { pc::store_zero_words(0, adapter::page1_words); }

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "display/modes.hpp"
+#include "driver/program.hpp"
 #include "display/pixels.hpp"
 #include "lines/lines.hpp"
 #include "machine/machine.hpp"
@@ -55,7 +56,7 @@ struct Fixture {
     std::FILE* nowhere = std::fopen("/dev/null", "w");
     machine::TraceWriter trace{nowhere};
     Page page0{};
-    std::array<std::uint8_t, machine::Card::crtc_registers> crtc{};
+    std::array<std::uint8_t, machine::crtc::count> crtc{};
     std::uint8_t config = 0, mode = 0, crtc_index = 0;
 
     Fixture()
@@ -63,7 +64,7 @@ struct Fixture {
         graphics_mode();
         clear_screen();
         std::memcpy(page0.data(), pc.card().memory(), page0.size());
-        for (int reg = 0; reg < machine::Card::crtc_registers; ++reg)
+        for (int reg = 0; reg < machine::crtc::count; ++reg)
             crtc[static_cast<std::size_t>(reg)] = pc.card().crtc(reg);
         config = pc.card().config_switch();
         mode = pc.card().mode_control();
@@ -169,7 +170,7 @@ void check_rest_of_card(Fixture& f)
 {
     const machine::Card& card = f.pc.card();
     check(std::memcmp(card.memory(), f.page0.data(), f.page0.size()) == 0, "page 0 changed");
-    for (int reg = 0; reg < machine::Card::crtc_registers; ++reg)
+    for (int reg = 0; reg < machine::crtc::count; ++reg)
         check(card.crtc(reg) == f.crtc[static_cast<std::size_t>(reg)], "a CRT controller register changed");
     check(card.config_switch() == f.config && card.mode_control() == f.mode && card.crtc_index() == f.crtc_index,
           "a card register changed");
@@ -184,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     f.pc.set_trace(input.ConsumeBool() ? &f.trace : nullptr);
     std::memset(f.page1(), 0, machine::Card::page_size);
-    circle_aspect = initial_circle_aspect;
+    load_program();
 
     std::uint64_t spent = 0;
     for (std::size_t n = 0; n < greatest_operation_count && input.remaining_bytes() > 0; ++n) {

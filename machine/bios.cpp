@@ -1,5 +1,8 @@
 #include "machine/bios.hpp"
 
+#include "machine/machine.hpp"
+#include "seam/pc.hpp"
+
 namespace machine {
 
 namespace {
@@ -14,18 +17,23 @@ constexpr int text_columns = 80;
 constexpr std::uint32_t text_words = 2048;
 constexpr std::uint8_t blank_character = 0x20;
 constexpr std::uint8_t normal_attribute = 0x07;
-constexpr std::uint8_t cursor_address_high = 14;
 
 }  // namespace
+
+void Bios::power_on()
+{
+    mode_ = 0;
+    cursors_.fill({});
+}
 
 void Bios::set_video_mode(std::uint8_t mode)
 {
     if (mode != monochrome_text_mode) return;
     mode_ = mode;
-    card_.write_port(Card::mode_port, text_video_off);
+    card_.write_port(card_port::mode_control, text_video_off);
     for (std::uint8_t reg = 0; reg < 16; ++reg) {
-        card_.write_port(Card::crtc_index_port, reg);
-        card_.write_port(Card::crtc_data_port, crtc_text_table[reg]);
+        card_.write_port(card_port::crtc_index, reg);
+        card_.write_port(card_port::crtc_data, crtc_text_table[reg]);
     }
     std::uint8_t* text = card_.memory();
     for (std::uint32_t word = 0; word < text_words; ++word) {
@@ -33,7 +41,7 @@ void Bios::set_video_mode(std::uint8_t mode)
         text[2 * word + 1] = normal_attribute;
     }
     cursors_.fill({});
-    card_.write_port(Card::mode_port, text_video_on);
+    card_.write_port(card_port::mode_control, text_video_on);
 }
 
 void Bios::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
@@ -42,10 +50,30 @@ void Bios::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
     cursors_[page] = {row, column};
     if (page != shown_page) return;
     const auto address = static_cast<std::uint16_t>(row * text_columns + column);
-    card_.write_port(Card::crtc_index_port, cursor_address_high);
-    card_.write_port(Card::crtc_data_port, static_cast<std::uint8_t>(address >> 8));
-    card_.write_port(Card::crtc_index_port, cursor_address_high + 1);
-    card_.write_port(Card::crtc_data_port, static_cast<std::uint8_t>(address));
+    card_.write_port(card_port::crtc_index, crtc::cursor_address_high);
+    card_.write_port(card_port::crtc_data, static_cast<std::uint8_t>(address >> 8));
+    card_.write_port(card_port::crtc_index, crtc::cursor_address_low);
+    card_.write_port(card_port::crtc_data, static_cast<std::uint8_t>(address));
 }
 
 }  // namespace machine
+
+namespace pc {
+
+void bios_set_video_mode(std::uint8_t mode)
+{
+    machine::Machine& pc = machine::installed_machine();
+    pc.bios().set_video_mode(mode);  // the screen goes dark as the call begins
+    detail::advance(pc.costs().bios_set_mode);
+    if (pc.trace() != nullptr) pc.trace()->set_video_mode(mode);
+}
+
+void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
+{
+    machine::Machine& pc = machine::installed_machine();
+    detail::advance(pc.costs().bios_set_cursor);
+    pc.bios().set_cursor(page, row, column);
+    if (pc.trace() != nullptr) pc.trace()->set_cursor(page, row, column);
+}
+
+}  // namespace pc

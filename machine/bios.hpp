@@ -1,12 +1,10 @@
 #pragma once
-// The PC BIOS services the demonstration calls: video (interrupt 10h,
-// functions 00h and 02h) and keyboard (interrupt 16h, functions 00h and 01h).
+// The PC BIOS video service (interrupt 10h) as the demonstration uses it:
+// mode 07h and the cursor.
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "machine/card.hpp"
-#include "machine/keyboard.hpp"
 
 namespace machine {
 
@@ -16,8 +14,10 @@ public:
     static constexpr int pages = 8;
     static constexpr std::uint8_t shown_page = 0;  // a monochrome card shows page 0 only
 
-    Bios(Card& card, Keyboard& keyboard) : card_(card), keyboard_(keyboard) {}
+    explicit Bios(Card& card) : card_(card) {}
 
+    // What the BIOS knows before it first sets a mode.
+    void power_on();
     // Only mode 07h exists on a monochrome card; other modes change nothing.
     void set_video_mode(std::uint8_t mode);
     void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column);
@@ -29,12 +29,8 @@ public:
     };
     Cursor cursor(int page) const { return cursors_[static_cast<std::size_t>(page)]; }
 
-    bool key_waiting() const { return keyboard_.buffer().peek().has_value(); }
-    std::optional<Keystroke> read_key() { return keyboard_.buffer().pop(); }
-
 private:
     Card& card_;
-    Keyboard& keyboard_;
     std::uint8_t mode_ = 0;
     std::array<Cursor, pages> cursors_{};
 };

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "machine/machine.hpp"
+#include "seam/pc.hpp"
+
 namespace machine {
 
 namespace {
@@ -134,3 +137,29 @@ void Keyboard::receive(std::uint8_t scan_code)
 }
 
 }  // namespace machine
+
+// The BIOS keyboard service, interrupt 16h.
+namespace pc {
+
+bool bios_key_waiting()
+{
+    machine::Machine& pc = machine::installed_machine();
+    detail::advance(pc.costs().bios_keyboard);
+    pc.before_key_check();
+    const bool waiting = pc.keyboard().buffer().peek().has_value();
+    if (pc.trace() != nullptr) pc.trace()->key_check(waiting);
+    return waiting;
+}
+
+std::uint16_t bios_read_key()
+{
+    machine::Machine& pc = machine::installed_machine();
+    detail::advance(pc.costs().bios_keyboard);
+    // As the BIOS does, waits for a keystroke when none is there.
+    while (!pc.keyboard().buffer().peek()) detail::advance(pc.costs().bios_keyboard);
+    const std::uint16_t keystroke = pc.keyboard().buffer().pop()->word();
+    if (pc.trace() != nullptr) pc.trace()->key_read(keystroke);
+    return keystroke;
+}
+
+}  // namespace pc

@@ -11,7 +11,7 @@ enum class Speed { pc, at, host };
 
 struct Costs {
     std::uint32_t byte_access;  // one page 1 access, with the loop step around it; at least 1
-    std::uint32_t work[pc::work_kinds];
+    std::uint32_t work[pc::detail::work_kinds];
     std::uint32_t port_write;
     std::uint32_t port_read;      // with the test and jump of a polling loop
     std::uint32_t zero_word;      // one word of a string store

@@ -44,9 +44,9 @@ void TraceWriter::port_read(std::uint16_t port, std::uint8_t value)
     end_line();
 }
 
-void TraceWriter::page1_access(char kind, std::uint16_t offset, std::uint8_t mask)
+void TraceWriter::page1_access(pc::PageAccess kind, std::uint16_t offset, std::uint8_t mask)
 {
-    put(kind == 'o' ? "or " : kind == 'a' ? "and " : "test ");
+    put(kind == pc::PageAccess::or_mask ? "or " : kind == pc::PageAccess::and_not_mask ? "and " : "test ");
     put_hex(offset, 4);
     put(" ");
     put_hex(mask, 2);

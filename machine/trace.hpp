@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "seam/pc.hpp"
+
 namespace machine {
 
 class TraceWriter {
@@ -17,7 +19,7 @@ public:
 
     void port_write(std::uint16_t port, std::uint8_t value);
     void port_read(std::uint16_t port, std::uint8_t value);
-    void page1_access(char kind, std::uint16_t offset, std::uint8_t mask);  // 'o', 'a' or 't'
+    void page1_access(pc::PageAccess kind, std::uint16_t offset, std::uint8_t mask);
     void zero_words(std::uint16_t offset, std::uint16_t count);
     void set_video_mode(std::uint8_t mode);
     void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column);

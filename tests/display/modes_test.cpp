@@ -72,7 +72,7 @@ TEST(GraphicsMode, WaitsBetweenFourAndFiveFramesAfterTheClear)
     graphics_mode();  // from here on every frame has the graphics timing
     const std::uint64_t frame = pc.card().frame_timing().length;
     for (int phase = 0; phase < 8; ++phase) {
-        pc::advance(static_cast<std::uint32_t>(phase * 37'000));  // start somewhere else in the frame
+        pc::detail::advance(static_cast<std::uint32_t>(phase * 37'000));  // start somewhere else in the frame
         const auto clear_start = dots();
         clear_screen();
         const auto clear = dots() - clear_start;

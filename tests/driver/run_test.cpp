@@ -8,6 +8,7 @@
 #include "driver/keyboard.hpp"
 #include "driver/pause.hpp"
 #include "driver/run.hpp"
+#include "frontends/scripted_user.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {
@@ -33,7 +34,8 @@ long count(const std::vector<std::string>& events, const std::string& event)
 TEST(Run, WithAKeyAtTheFirstCheckRunsNoCycleAndStillReports)
 {
     test_support::traced_machine pc;
-    pc.pc().type_after_empty_answers(1, space);  // after the flush's answer
+    frontends::ScriptedUser user(0, space);
+    pc.pc().add_key_source(&user);
     run_demonstration();
     const auto events = pc.events();
 
@@ -68,7 +70,8 @@ TEST(Run, DiscardsKeysWaitingAtTheStart)
 {
     test_support::traced_machine pc;
     for (const char c : {'a', 'b', 'c'}) pc.pc().keyboard().type(*machine::keystroke_for_character(static_cast<char32_t>(c)));
-    pc.pc().type_after_empty_answers(2, space);  // the flush's answer, then one cycle's check
+    frontends::ScriptedUser user(1, space);
+    pc.pc().add_key_source(&user);
     run_demonstration();
     const auto events = pc.events();
     const std::vector<std::string> flush = {"int16 01 1", "int16 00 1e61", "int16 01 1", "int16 00 3062",
@@ -102,7 +105,7 @@ TEST(Run, AKeyPressedDuringACycleEndsTheRunOnlyAfterIt)
     timed_keys user;
     user.pc = &pc;
     user.press_at = 40;  // past graphics mode's frames, well inside the first cycle
-    pc.pc().set_key_source(&user);
+    pc.pc().add_key_source(&user);
     run_demonstration();
     const auto events = pc.events();
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/run.hpp"
+#include "frontends/scripted_user.hpp"
 #include "frontends/gif_recorder.hpp"
 #include "frontends/output_file.hpp"
 #include "frontends/png_image.hpp"
@@ -77,7 +78,8 @@ void record_one_cycle(const std::string& path, FrameLog* log)
     pc.set_console([](std::string_view) {});
     pc.add_frame_observer(&recorder);
     if (log != nullptr) pc.add_frame_observer(log);
-    pc.type_after_empty_answers(2, {machine::scan::space, ' '});
+    frontends::ScriptedUser user(1);
+    pc.add_key_source(&user);
     run_demonstration();
     std::string error;
     ASSERT_TRUE(recorder.finish(error)) << error;
@@ -172,8 +174,8 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     lit.resize(720, 348);
     lit.bits[0] = 0x80;
     constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
-    recorder.on_frame({blank, 1, 0, true, true});
-    recorder.on_frame({lit, 2, 1500 * dots_per_second, true, true});  // 1,500 s later
+    recorder.on_frame({blank, 0, true, true});
+    recorder.on_frame({lit, 1500 * dots_per_second, true, true});  // 1,500 s later
     std::string error;
     ASSERT_TRUE(recorder.finish(error)) << error;
     bool loops = false;
@@ -245,9 +247,9 @@ TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfte
     graphics.bits[5] = 0xFF;
     dark.resize(720, 348);
     text.resize(720, 350);
-    screenshot.on_frame({graphics, 1, 100, true, true});
-    screenshot.on_frame({dark, 2, 150, true, false});  // a mode switch with video off
-    screenshot.on_frame({text, 3, 200, false, true});
+    screenshot.on_frame({graphics, 100, true, true});
+    screenshot.on_frame({dark, 150, true, false});  // a mode switch with video off
+    screenshot.on_frame({text, 200, false, true});
     std::string error;
     ASSERT_TRUE(screenshot.finish(error)) << error;
     const std::string png = contents(folder.file("last.png"));

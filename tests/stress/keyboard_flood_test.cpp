@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/program.hpp"
 #include "driver/run.hpp"
+#include "frontends/scripted_user.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/machine.hpp"
-#include "shapes/circles.hpp"
 
 namespace {
 
@@ -76,10 +77,10 @@ struct run_end {
 // One cycle ended by a single scripted key: where a one-cycle run ends.
 run_end one_scripted_cycle(machine::Speed speed)
 {
-    circle_aspect = initial_circle_aspect;
-    machine::Machine pc(speed, machine::Pacing::fast);
+    machine::Machine pc(speed, machine::Pacing::fast, load_program);
     pc.set_console([](std::string_view) {});
-    pc.type_after_empty_answers(2, {machine::scan::space, ' '});  // the flush's answer and the check before cycle 1
+    frontends::ScriptedUser user(1);
+    pc.add_key_source(&user);
     run_demonstration();
     return {pc.cycles(), pc.frames_finished()};
 }
@@ -97,11 +98,10 @@ TEST_P(KeyboardFlood, KeepsTheFirstFifteenAndEndsAfterTheCycle)
     const flood_case& c = GetParam();
     const run_end scripted = one_scripted_cycle(c.speed);
 
-    circle_aspect = initial_circle_aspect;
-    machine::Machine pc(c.speed, machine::Pacing::fast);
+    machine::Machine pc(c.speed, machine::Pacing::fast, load_program);
     pc.set_console([](std::string_view) {});
     flood_source source(pc, c.how);
-    pc.set_key_source(&source);
+    pc.add_key_source(&source);
     run_demonstration();
 
     ASSERT_EQ(source.sent().size(), flood_keys) << "the flood did not finish within the cycle";

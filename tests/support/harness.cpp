@@ -3,27 +3,15 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "display/pixels.hpp"
-#include "lines/lines.hpp"
-#include "shapes/circles.hpp"
+#include "driver/program.hpp"
+#include "seam/pc.hpp"
 #include "tests/support/reference.hpp"
 
 namespace test_support {
 
-void reset_system_state()
+traced_machine::traced_machine(machine::Speed speed) : pc_(speed, machine::Pacing::fast, load_program)
 {
-    pixel_x = 0;
-    pixel_offset = 0;
-    pixel_mask = 0x80;
-    draw_state = {};
-    erase_state = {};
-    circle_aspect = 0.666666;
-}
-
-traced_machine::traced_machine(machine::Speed speed) : pc_(speed, machine::Pacing::fast)
-{
-    reset_system_state();
-    pc_.port_write(0x3BF, 0x03);
+    pc::port_write(card_port::config_switch, card_port::allow_graphics | card_port::allow_page1);
     file_ = open_memstream(&buffer_, &size_);
     trace_.emplace(file_);
     pc_.set_trace(&*trace_);

@@ -1,7 +1,6 @@
 #pragma once
-// What the tests share: a fresh machine with its trace captured in memory,
-// the system's module state put back to its starting values, and a way to
-// read page 1 straight from the card.
+// What the tests share: a fresh machine with the program freshly loaded and
+// its trace captured in memory, and a way to read page 1 straight from the card.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -12,9 +11,6 @@
 #include "machine/trace.hpp"
 
 namespace test_support {
-
-// The pixel cursor, the line states and circle_aspect as the program starts.
-void reset_system_state();
 
 // A machine as it powers on, except that page 1 is mapped (03h in the
 // configuration switch, as graphics_mode leaves it) so that drawing reaches

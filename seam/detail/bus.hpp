@@ -1,0 +1,133 @@
+#pragma once
+// The inline half of the seam: the state the pixel path reads, which only the
+// machine fills in, so that a pixel write costs no call and no lookup.
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+enum class PageAccess : std::uint8_t { or_mask, and_not_mask, test };
+
+namespace detail {
+
+inline constexpr std::size_t work_kinds = 3;
+inline constexpr std::uint32_t no_port = 0x10000;  // no 16-bit port has this number
+
+struct Bus {
+    // The emulated clock: processor cycles since power-on, and the reading at
+    // which the machine must next act (a frame's end, a look at the wall clock).
+    std::uint64_t cycles = 0;
+    std::uint64_t deadline = 0;
+
+    std::uint8_t* page1 = nullptr;   // the card's page 1 as the processor sees it
+    std::uint32_t direct_limit = 0;  // 8000h while page 1 is mapped and untraced, else 0
+    std::uint32_t byte_access_cycles = 1;
+    std::uint32_t work_cycles[work_kinds] = {};
+
+    // A port whose value follows from the clock alone, read inline while
+    // nothing traces it: `inside_value` while the clock lies in
+    // [window_start, window_end), else `outside_value`.
+    std::uint32_t timed_port = no_port;
+    std::uint32_t timed_port_cycles = 0;
+    std::uint64_t window_start = 0, window_end = 0;
+    std::uint8_t inside_value = 0, outside_value = 0;
+};
+extern Bus bus;
+
+// Out of line: the machine catches up with its clock (frames, input, pacing).
+void reach_deadline();
+// Out of line: a page 1 access the inline path does not make itself, one that
+// is traced or reaches past the page; returns the byte read.
+std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t mask);
+// Out of line: a port read the inline path does not make itself.
+std::uint8_t read_port(std::uint16_t port);
+
+inline void advance(std::uint64_t cycles)
+{
+    bus.cycles += cycles;
+    if (bus.cycles >= bus.deadline) reach_deadline();
+}
+
+}  // namespace detail
+
+inline void spend(Work work) { detail::advance(detail::bus.work_cycles[static_cast<std::size_t>(work)]); }
+
+inline void or_page1(std::uint16_t offset, std::uint8_t mask)
+{
+    if (offset < detail::bus.direct_limit) detail::bus.page1[offset] |= mask;
+    else detail::access_page1(PageAccess::or_mask, offset, mask);
+    detail::advance(detail::bus.byte_access_cycles);
+}
+
+inline void and_not_page1(std::uint16_t offset, std::uint8_t mask)
+{
+    if (offset < detail::bus.direct_limit) detail::bus.page1[offset] &= static_cast<std::uint8_t>(~mask);
+    else detail::access_page1(PageAccess::and_not_mask, offset, mask);
+    detail::advance(detail::bus.byte_access_cycles);
+}
+
+inline std::uint8_t test_page1(std::uint16_t offset, std::uint8_t mask)
+{
+    const std::uint8_t value = offset < detail::bus.direct_limit ? detail::bus.page1[offset]
+                                                                 : detail::access_page1(PageAccess::test, offset, mask);
+    detail::advance(detail::bus.byte_access_cycles);
+    return static_cast<std::uint8_t>(value & mask);
+}
+
+inline std::uint8_t port_read(std::uint16_t port)
+{
+    using detail::bus;
+    if (port != bus.timed_port) return detail::read_port(port);
+    detail::advance(bus.timed_port_cycles);
+    const bool inside = bus.cycles >= bus.window_start && bus.cycles < bus.window_end;
+    return inside ? bus.inside_value : bus.outside_value;
+}
+
+class Page1Run {
+public:
+    Page1Run() { load(); }
+    Page1Run(const Page1Run&) = delete;
+    Page1Run& operator=(const Page1Run&) = delete;
+    ~Page1Run() { settle(); }
+
+    void or_byte(std::uint16_t offset, std::uint8_t mask)
+    {
+        if (offset < direct_limit_) page1_[offset] |= mask;
+        else detail::access_page1(PageAccess::or_mask, offset, mask);
+        advance();
+    }
+    void and_not_byte(std::uint16_t offset, std::uint8_t mask)
+    {
+        if (offset < direct_limit_) page1_[offset] &= static_cast<std::uint8_t>(~mask);
+        else detail::access_page1(PageAccess::and_not_mask, offset, mask);
+        advance();
+    }
+
+private:
+    // A countdown view of the clock: the accesses left before the deadline,
+    // which falls on the access that uses up the cycles left (each costs at
+    // least one). The clock is charged for all of them up front and given
+    // back what the run did not use when it ends.
+    void load()
+    {
+        using detail::bus;
+        page1_ = bus.page1;
+        direct_limit_ = bus.direct_limit;
+        // The machine keeps the deadline ahead of the clock between accesses.
+        accesses_left_ = (bus.deadline - bus.cycles + bus.byte_access_cycles - 1) / bus.byte_access_cycles;
+        bus.cycles += accesses_left_ * bus.byte_access_cycles;
+    }
+    void settle() { detail::bus.cycles -= accesses_left_ * detail::bus.byte_access_cycles; }
+    void advance()
+    {
+        if (--accesses_left_ != 0) return;
+        detail::reach_deadline();
+        load();
+    }
+
+    std::uint8_t* page1_;
+    std::uint32_t direct_limit_;
+    std::uint64_t accesses_left_;
+};
+
+}  // namespace pc
