@@ -78,6 +78,7 @@ public:
     void set_console(Console console) { console_ = std::move(console); }
     void add_frame_observer(FrameObserver* observer) { observers_.push_back(observer); }
     void add_key_source(KeySource* source) { key_sources_.push_back(source); }
+    void remove_key_source(KeySource* source) { std::erase(key_sources_, source); }
 
     std::uint64_t frames_finished() const { return frames_finished_; }
     // Processor cycles since power-on.

@@ -48,6 +48,10 @@ void clear_box_interior(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::
     }
 }
 
+// In the loops below the last column or row ends the loop: a step past 7FFFh
+// would wrap to a negative coordinate that is again below the bound, and the
+// loop would never end for a box at the edge of the 16-bit range. On every
+// box the program draws, the loop's own test ends it at the same place.
 void fill_box(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
 {
     put_in_order(x1, x2);

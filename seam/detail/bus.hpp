@@ -44,8 +44,13 @@ std::uint8_t read_port(std::uint16_t port);
 
 inline void advance(std::uint64_t cycles)
 {
-    bus.cycles += cycles;
-    if (bus.cycles >= bus.deadline) reach_deadline();
+    // Loaded on its own, not folded into the add: on the x86 cores measured the
+    // folded form makes the store-to-load chain of a polling loop twice as slow.
+    std::uint64_t now = bus.cycles;
+    asm("" : "+r"(now));
+    now += cycles;
+    bus.cycles = now;
+    if (now >= bus.deadline) reach_deadline();
 }
 
 }  // namespace detail
