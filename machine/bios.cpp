@@ -1,5 +1,7 @@
 #include "machine/bios.hpp"
 
+#include <cstring>
+
 #include "machine/machine.hpp"
 #include "seam/pc.hpp"
 
@@ -13,10 +15,10 @@ constexpr std::uint8_t crtc_text_table[16] = {
     0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19,
     0x02, 0x0D, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00,
 };
-constexpr int text_columns = 80;
 constexpr std::uint32_t text_words = 2048;
 constexpr std::uint8_t blank_character = 0x20;
 constexpr std::uint8_t normal_attribute = 0x07;
+constexpr std::uint8_t bell = 0x07, backspace = 0x08, line_feed = 0x0A, carriage_return = 0x0D;
 
 }  // namespace
 
@@ -24,6 +26,7 @@ void Bios::power_on()
 {
     mode_ = 0;
     cursors_.fill({});
+    bells_ = 0;
 }
 
 void Bios::set_video_mode(std::uint8_t mode)
@@ -48,12 +51,57 @@ void Bios::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 {
     if (page >= pages) return;
     cursors_[page] = {row, column};
-    if (page != shown_page) return;
-    const auto address = static_cast<std::uint16_t>(row * text_columns + column);
+    if (page == shown_page) write_cursor_address(row, column);
+}
+
+void Bios::write_cursor_address(int row, int column)
+{
+    const auto address = static_cast<std::uint16_t>(row * columns + column);
     card_.write_port(card_port::crtc_index, crtc::cursor_address_high);
     card_.write_port(card_port::crtc_data, static_cast<std::uint8_t>(address >> 8));
     card_.write_port(card_port::crtc_index, crtc::cursor_address_low);
     card_.write_port(card_port::crtc_data, static_cast<std::uint8_t>(address));
+}
+
+void Bios::teletype(std::uint8_t character)
+{
+    Cursor& cursor = cursors_[shown_page];
+    int row = cursor.row, column = cursor.column;
+    bool new_line = false;
+    switch (character) {
+    case bell: ++bells_; return;
+    case backspace: column = column > 0 ? column - 1 : 0; break;
+    case carriage_return: column = 0; break;
+    case line_feed: new_line = true; break;
+    default: {
+        const auto cell = static_cast<std::size_t>(row * columns + column);
+        card_.memory()[2 * cell] = character;
+        if (++column == columns) {
+            column = 0;
+            new_line = true;
+        }
+    }
+    }
+    if (new_line && ++row == rows) {
+        row = rows - 1;
+        cursor.column = static_cast<std::uint8_t>(column);
+        scroll_up();
+    }
+    set_cursor(shown_page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+}
+
+// Rows 1 to 24 move up a row; the new bottom row is spaces in the attribute
+// of the cell under the cursor.
+void Bios::scroll_up()
+{
+    std::uint8_t* text = card_.memory();
+    constexpr std::size_t row_bytes = 2 * columns;
+    const std::uint8_t attribute = text[2 * ((rows - 1) * columns + cursors_[shown_page].column) + 1];
+    std::memmove(text, text + row_bytes, row_bytes * (rows - 1));
+    for (int column = 0; column < columns; ++column) {
+        text[row_bytes * (rows - 1) + 2 * column] = blank_character;
+        text[row_bytes * (rows - 1) + 2 * column + 1] = attribute;
+    }
 }
 
 }  // namespace machine

@@ -13,6 +13,8 @@ public:
     static constexpr std::uint8_t monochrome_text_mode = 0x07;
     static constexpr int pages = 8;
     static constexpr std::uint8_t shown_page = 0;  // a monochrome card shows page 0 only
+    static constexpr int columns = 80;
+    static constexpr int rows = 25;
 
     explicit Bios(Card& card) : card_(card) {}
 
@@ -21,6 +23,10 @@ public:
     // Only mode 07h exists on a monochrome card; other modes change nothing.
     void set_video_mode(std::uint8_t mode);
     void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column);
+    // Function 0Eh, teletype output on the shown page: a character is written
+    // at the cursor keeping the cell's attribute, and the cursor moves on;
+    // CR, LF, BS and BEL move it or beep; the screen scrolls up from row 24.
+    void teletype(std::uint8_t character);
 
     std::uint8_t video_mode() const { return mode_; }
     struct Cursor {
@@ -29,8 +35,15 @@ public:
     };
     Cursor cursor(int page) const { return cursors_[static_cast<std::size_t>(page)]; }
 
+    // Times the teletype has sounded the bell.
+    std::uint64_t bells() const { return bells_; }
+
 private:
+    void write_cursor_address(int row, int column);
+    void scroll_up();
+
     Card& card_;
+    std::uint64_t bells_ = 0;
     std::uint8_t mode_ = 0;
     std::array<Cursor, pages> cursors_{};
 };

@@ -1,5 +1,7 @@
 // The console: the program's formatted writes to standard output, as DOS
-// takes them.
+// takes them: each character through the BIOS teletype onto the screen, the
+// standard library's text stream having made each newline CR LF; and the
+// same text to the host's console.
 #include <string_view>
 
 #include "machine/machine.hpp"
@@ -11,9 +13,13 @@ void console_write(const char* text)
 {
     machine::Machine& pc = machine::installed_machine();
     const std::string_view view(text);
-    detail::advance(view.size() * pc.costs().console_character);
     if (pc.trace() != nullptr) pc.trace()->print(view);
     pc.write_console(view);
+    for (const char character : view) {
+        detail::advance(pc.costs().console_character);
+        if (character == '\n') pc.bios().teletype('\r');
+        pc.bios().teletype(static_cast<std::uint8_t>(character));
+    }
 }
 
 }  // namespace pc
