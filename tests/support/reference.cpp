@@ -1,5 +1,6 @@
 #include "tests/support/reference.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,12 +82,56 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more)
     to.insert(to.end(), more.begin(), more.end());
 }
 
+namespace {
+
+void add_line(std::vector<point>& pixels, int x1, int y1, int x2, int y2)
+{
+    const auto line = reference_line(x1, y1, x2, y2);
+    pixels.insert(pixels.end(), line.begin(), line.end());
+}
+
+}  // namespace
+
 std::vector<point> reference_box(int x1, int y1, int x2, int y2)
 {
     std::vector<point> pixels;
-    for (const auto& edge : {reference_line(x1, y1, x2, y1), reference_line(x1, y1, x1, y2),
-                             reference_line(x2, y1, x2, y2), reference_line(x2, y2, x1, y2)})
-        pixels.insert(pixels.end(), edge.begin(), edge.end());
+    add_line(pixels, x1, y1, x2, y1);
+    add_line(pixels, x1, y1, x1, y2);
+    add_line(pixels, x2, y1, x2, y2);
+    add_line(pixels, x2, y2, x1, y2);
+    return pixels;
+}
+
+std::vector<point> reference_fill(int x1, int y1, int x2, int y2)
+{
+    std::vector<point> pixels;
+    for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) add_line(pixels, x, y1, x, y2);
+    return pixels;
+}
+
+std::vector<point> reference_hatch_rows(int x1, int y1, int x2, int y2)
+{
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    std::vector<point> pixels;
+    for (int y = top; y <= bottom; y += 3) add_line(pixels, x1, y, x2, y);
+    add_line(pixels, x1, bottom, x2, bottom);
+    return pixels;
+}
+
+std::vector<point> reference_hatch_columns(int x1, int y1, int x2, int y2)
+{
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    std::vector<point> pixels;
+    for (int x = left; x <= right; x += 4) add_line(pixels, x, y1, x, y2);
+    add_line(pixels, right, y1, right, y2);
+    return pixels;
+}
+
+std::vector<point> reference_interior(int x1, int y1, int x2, int y2)
+{
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    std::vector<point> pixels;
+    for (int x = std::min(x1, x2) + 1; x <= std::max(x1, x2) - 1; ++x) add_line(pixels, x, top + 1, x, bottom - 1);
     return pixels;
 }
 

@@ -33,4 +33,12 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more);
 // The four edges of a box outline, in the order the box routines draw them.
 std::vector<point> reference_box(int x1, int y1, int x2, int y2);
 
+// The pixels the other box routines write, in order: a solid fill column by
+// column, every third row and the last, every fourth column and the last, and
+// the interior strictly inside the outline column by column.
+std::vector<point> reference_fill(int x1, int y1, int x2, int y2);
+std::vector<point> reference_hatch_rows(int x1, int y1, int x2, int y2);
+std::vector<point> reference_hatch_columns(int x1, int y1, int x2, int y2);
+std::vector<point> reference_interior(int x1, int y1, int x2, int y2);
+
 }  // namespace test_support
