@@ -1,5 +1,7 @@
 #include "machine/card.hpp"
 
+#include "machine/character_rom.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,6 +24,25 @@ constexpr std::uint8_t crtc_register_mask[crtc::count] = {
 constexpr std::uint8_t undriven_bus = 0xFF;
 constexpr std::uint32_t memory_address_mask = 0x1FFF;  // 2 x MA within one bank
 constexpr std::uint32_t bank_size = 0x2000;
+
+constexpr std::uint32_t text_memory_mask = 0x0FFF;    // text mode reads the first 4 KiB, wrapping there
+constexpr std::uint32_t crtc_address_mask = 0x3FFF;   // the controller's 14-bit memory address
+constexpr std::uint8_t cursor_line_bits = 0x1F;       // R10 and R11 bits 0-4; R10's blink bits are unused
+constexpr std::uint32_t full_cell = 0x1FF;            // all 9 dots of a cell line
+constexpr int underline_line = 12;                    // the cell line the underline attribute lights
+constexpr std::uint8_t line_drawing_first = 0xC0, line_drawing_last = 0xDF;
+// The card blinks with its own frame count: the cursor 8 frames on and 8
+// off, blinking characters 16 and 16 (sources give 16 and 16 for the cursor too).
+constexpr std::uint64_t cursor_blink_frames = 8;
+constexpr std::uint64_t character_blink_frames = 16;
+
+// Attribute byte bits.
+constexpr std::uint8_t attribute_foreground_bits = 0x07;
+constexpr std::uint8_t attribute_intense = 0x08;
+constexpr std::uint8_t attribute_colour_bits = 0x7F;
+constexpr std::uint8_t attribute_blink_or_bright_background = 0x80;
+constexpr std::uint8_t attribute_underline = 0x01;  // foreground 001b
+constexpr std::uint8_t attribute_reverse = 0x70;    // background 111b, foreground 000b
 
 }  // namespace
 
@@ -62,20 +83,31 @@ FrameTiming Card::frame_timing() const
     return timing;
 }
 
-void Card::scan_out(Picture& picture) const
+void Card::scan_out(Picture& picture, std::uint64_t frame) const
 {
     const int characters = crtc_[crtc::horizontal_displayed];
     const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
     const int width = characters * (graphics() ? dots_per_graphics_character : dots_per_text_character);
     const int height = crtc_[crtc::vertical_displayed] * lines_per_row;
     if (picture.width != width || picture.height != height) picture.resize(width, height);
-    if (!video_enabled() || !graphics()) {
+    std::fill(picture.intense.begin(), picture.intense.end(), std::uint8_t{0});
+    if (!video_enabled()) {
         std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
-        return;
+    } else if (graphics()) {
+        scan_out_graphics(picture);
+    } else {
+        std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
+        scan_out_text(picture, frame);
     }
-    // Graphics: a character is one word; scan line RA of a row comes from bank RA mod 4.
+}
+
+// A character is one word; scan line RA of a row comes from bank RA mod 4.
+void Card::scan_out_graphics(Picture& picture) const
+{
+    const int characters = crtc_[crtc::horizontal_displayed];
+    const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
     const std::uint32_t page_base = showing_page1() ? page_size : 0;
-    const std::uint32_t start = (crtc_[crtc::start_address_high] << 8) | crtc_[crtc::start_address_low];
+    const std::uint32_t start = start_address();
     std::uint8_t* out = picture.bits.data();
     for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
         const std::uint32_t row_address = start + static_cast<std::uint32_t>(row * characters);
@@ -91,6 +123,82 @@ void Card::scan_out(Picture& picture) const
                 const std::uint32_t address = (2 * (row_address + static_cast<std::uint32_t>(c))) & memory_address_mask;
                 dest[2 * c] = memory_[bank + address];
                 dest[2 * c + 1] = memory_[bank + address + 1];
+            }
+        }
+    }
+}
+
+namespace {
+
+// How a cell's attribute byte shows on the monochrome monitor.
+struct CellLook {
+    Level foreground = Level::off;  // the glyph's dots, and the underline
+    Level background = Level::off;  // every other dot of the cell
+    bool underline = false;
+    bool blinks = false;  // the foreground gives way to the background half the time
+};
+
+CellLook look_of(std::uint8_t attribute, bool blink_enabled)
+{
+    CellLook look;
+    const bool bit7 = (attribute & attribute_blink_or_bright_background) != 0;
+    const std::uint8_t colours = attribute & attribute_colour_bits;
+    look.blinks = blink_enabled && bit7;
+    if (colours == 0x00 || colours == attribute_intense) return look;  // blank: 00h, 08h, 80h, 88h
+    if ((colours & ~attribute_intense) == attribute_reverse) {
+        // 70h: a dark glyph on a lit cell; 78h shows the same (a choice: sources differ).
+        look.background = !blink_enabled && bit7 ? Level::intense : Level::normal;
+        return look;
+    }
+    look.foreground = (attribute & attribute_intense) ? Level::intense : Level::normal;
+    look.underline = (attribute & attribute_foreground_bits) == attribute_underline;
+    return look;
+}
+
+}  // namespace
+
+// Each cell is 9 dots wide: the glyph's 8, then a 9th that repeats the 8th for
+// the line-drawing codes and is background for the rest.
+void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
+{
+    const int characters = crtc_[crtc::horizontal_displayed];
+    const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
+    const bool blink_enabled = (mode_ & card_port::blink_enable) != 0;
+    const bool blink_shown = (frame / character_blink_frames) % 2 == 0;
+    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0;
+    const std::uint32_t cursor = cursor_address();
+    const int cursor_start = crtc_[crtc::cursor_start] & cursor_line_bits;
+    const int cursor_end = crtc_[crtc::cursor_end] & cursor_line_bits;
+    const auto on_cursor_line = [&](int line) {
+        // Start past end splits the cursor into its top and bottom parts.
+        return cursor_start <= cursor_end ? line >= cursor_start && line <= cursor_end
+                                          : line <= cursor_end || line >= cursor_start;
+    };
+
+    for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
+        for (int c = 0; c < characters; ++c) {
+            const std::uint32_t address = start_address() + static_cast<std::uint32_t>(row * characters + c);
+            const std::uint32_t byte = (2 * address) & text_memory_mask;
+            const std::uint8_t code = memory_[byte];
+            const CellLook look = look_of(memory_[byte + 1], blink_enabled);
+            const bool foreground_hidden = look.blinks && !blink_shown;
+            const bool has_cursor = cursor_shown && (address & crtc_address_mask) == cursor;
+            for (int line = 0; line < lines_per_row; ++line) {
+                std::uint32_t dots = line < glyph_lines ? character_rom[code][line] : 0;
+                dots <<= 1;
+                if (code >= line_drawing_first && code <= line_drawing_last) dots |= dots >> 1 & 1;
+                if (look.underline && line == underline_line) dots = full_cell;
+                if (foreground_hidden) dots = 0;
+                Level level_of_dots = look.foreground;
+                if (has_cursor && on_cursor_line(line)) {
+                    dots = full_cell;
+                    if (level_of_dots == Level::off) level_of_dots = Level::normal;
+                }
+                const int y = row * lines_per_row + line;
+                for (int dot = 0; dot < dots_per_text_character; ++dot) {
+                    const bool foreground = (dots >> (dots_per_text_character - 1 - dot)) & 1;
+                    picture.put(c * dots_per_text_character + dot, y, foreground ? level_of_dots : look.background);
+                }
             }
         }
     }

@@ -18,6 +18,8 @@ inline constexpr int vertical_adjust = 5;       // scan lines added after the la
 inline constexpr int vertical_displayed = 6;    // character rows shown
 inline constexpr int vertical_sync_row = 7;     // the row the vertical sync starts on
 inline constexpr int max_scan_line = 9;         // scan lines a row, less one
+inline constexpr int cursor_start = 10;         // first scan line of the cursor
+inline constexpr int cursor_end = 11;           // last scan line of the cursor
 inline constexpr int start_address_high = 12;   // first word shown
 inline constexpr int start_address_low = 13;
 inline constexpr int cursor_address_high = 14;  // readable, as are 15 to 17
@@ -64,14 +66,20 @@ public:
     bool video_enabled() const { return (mode_ & card_port::video_enable) != 0; }
     bool showing_page1() const { return (mode_ & card_port::page1) && (config_ & card_port::allow_page1); }
 
+    std::uint32_t start_address() const { return (crtc_[crtc::start_address_high] << 8) | crtc_[crtc::start_address_low]; }
+    std::uint32_t cursor_address() const { return (crtc_[crtc::cursor_address_high] << 8) | crtc_[crtc::cursor_address_low]; }
+
     // The frame the registers now describe, for the frame about to start.
     FrameTiming frame_timing() const;
-    // What the monitor shows now: the displayed area as the registers set it,
-    // dark while video is off. Text mode shows dark cells: the card's
-    // character generator is not modelled.
-    void scan_out(Picture& picture) const;
+    // What the monitor shows at the end of the card's `frame`-th frame since
+    // power-on: the displayed area as the registers set it, dark while video
+    // is off. In text mode the frame number sets the phases of the blinking.
+    void scan_out(Picture& picture, std::uint64_t frame) const;
 
 private:
+    void scan_out_graphics(Picture& picture) const;
+    void scan_out_text(Picture& picture, std::uint64_t frame) const;
+
     std::array<std::uint8_t, memory_size> memory_{};
     std::array<std::uint8_t, crtc::count> crtc_{};
     std::uint8_t crtc_index_ = 0;

@@ -133,7 +133,7 @@ void Machine::finish_frame()
     const std::uint64_t end = frame_start_dots_ + timing_.length;
     ++frames_finished_;
     if (!observers_.empty()) {
-        card_.scan_out(picture_);
+        card_.scan_out(picture_, frames_finished_);
         const Frame frame{picture_, end, card_.graphics(), card_.video_enabled()};
         for (FrameObserver* observer : observers_) observer->on_frame(frame);
     }

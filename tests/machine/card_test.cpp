@@ -104,7 +104,7 @@ TEST(ScanOut, ShowsPageOneAsTheRegistersLayItOut)
     const test_support::point pixels[] = {{0, 0}, {719, 347}, {100, 173}, {9, 6}};
     for (const auto& p : pixels) set_pixel(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
     machine::Picture picture;
-    pc.card().scan_out(picture);
+    pc.card().scan_out(picture, 0);
     ASSERT_EQ(picture.width, 720);
     ASSERT_EQ(picture.height, 348);
     std::size_t lit = 0;
@@ -115,18 +115,18 @@ TEST(ScanOut, ShowsPageOneAsTheRegistersLayItOut)
 
     // A start address of one row (45 words) shows everything four scan lines higher.
     write_register(13, 45);
-    pc.card().scan_out(picture);
+    pc.card().scan_out(picture, 0);
     EXPECT_TRUE(picture.lit(100, 169));
     EXPECT_TRUE(picture.lit(9, 2));
     EXPECT_FALSE(picture.lit(0, 0));
     write_register(13, 0);
 
     pc::port_write(mode_port, 0xA2);  // video off
-    pc.card().scan_out(picture);
+    pc.card().scan_out(picture, 0);
     EXPECT_TRUE(std::all_of(picture.bits.begin(), picture.bits.end(), [](std::uint8_t b) { return b == 0; }));
 
     text_mode();
-    pc.card().scan_out(picture);
+    pc.card().scan_out(picture, 0);
     EXPECT_EQ(picture.width, 720);
     EXPECT_EQ(picture.height, 350);
 }
