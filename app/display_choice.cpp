@@ -5,9 +5,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "frontends/terminal_display.hpp"
+#include "frontends/terminal/terminal_display.hpp"
 #ifdef HGCDEMO_WINDOW
-#include "frontends/window_display.hpp"
+#include "frontends/window/window_display.hpp"
 #endif
 
 namespace app {

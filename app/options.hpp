@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "frontends/phosphor.hpp"
-#include "frontends/window_layout.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/window/window_layout.hpp"
 #include "machine/machine.hpp"
 #include "machine/speed.hpp"
 

@@ -9,8 +9,8 @@
 
 #include <gif_lib.h>
 
-#include "frontends/output_file.hpp"
-#include "frontends/phosphor.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {

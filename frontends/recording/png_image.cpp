@@ -1,9 +1,9 @@
-#include "frontends/png_image.hpp"
+#include "frontends/recording/png_image.hpp"
 
 #include <csetjmp>
 #include <png.h>
 
-#include "frontends/output_file.hpp"
+#include "frontends/recording/output_file.hpp"
 
 namespace frontends {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/phosphor.hpp"
+#include "frontends/common/phosphor.hpp"
 #include "machine/picture.hpp"
 
 namespace frontends {

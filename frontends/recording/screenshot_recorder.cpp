@@ -1,6 +1,6 @@
-#include "frontends/screenshot_recorder.hpp"
+#include "frontends/recording/screenshot_recorder.hpp"
 
-#include "frontends/png_image.hpp"
+#include "frontends/recording/png_image.hpp"
 
 namespace frontends {
 

@@ -1,4 +1,4 @@
-#include "frontends/output_file.hpp"
+#include "frontends/recording/output_file.hpp"
 
 #include <cerrno>
 #include <cstring>

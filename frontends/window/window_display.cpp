@@ -1,12 +1,12 @@
-#include "frontends/window_display.hpp"
+#include "frontends/window/window_display.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "frontends/png_image.hpp"
-#include "frontends/run_end.hpp"
-#include "frontends/window_keys.hpp"
+#include "frontends/common/run_end.hpp"
+#include "frontends/recording/png_image.hpp"
+#include "frontends/window/window_keys.hpp"
 
 namespace frontends {
 

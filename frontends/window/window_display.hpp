@@ -11,10 +11,10 @@
 
 #include <SDL.h>
 
-#include "frontends/frame_pacer.hpp"
-#include "frontends/front_end.hpp"
-#include "frontends/phosphor.hpp"
-#include "frontends/window_layout.hpp"
+#include "frontends/common/frame_pacer.hpp"
+#include "frontends/common/front_end.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/window/window_layout.hpp"
 
 namespace frontends {
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal_display.hpp"
+#include "frontends/terminal/terminal_display.hpp"
 
 #include <array>
 #include <clocale>

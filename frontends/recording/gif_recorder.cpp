@@ -1,4 +1,4 @@
-#include "frontends/gif_recorder.hpp"
+#include "frontends/recording/gif_recorder.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // the run ends.
 #include <string>
 
-#include "frontends/output_file.hpp"
-#include "frontends/phosphor.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {

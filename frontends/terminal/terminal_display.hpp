@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "frontends/braille_raster.hpp"
-#include "frontends/frame_pacer.hpp"
-#include "frontends/front_end.hpp"
-#include "frontends/phosphor.hpp"
+#include "frontends/common/frame_pacer.hpp"
+#include "frontends/common/front_end.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/terminal/braille_raster.hpp"
 
 struct screen;  // curses' own, kept out of this header with its macros
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "driver/run.hpp"
-#include "frontends/gif_recorder.hpp"
-#include "frontends/output_file.hpp"
-#include "frontends/png_image.hpp"
-#include "frontends/screenshot_recorder.hpp"
+#include "frontends/recording/gif_recorder.hpp"
+#include "frontends/recording/output_file.hpp"
+#include "frontends/recording/png_image.hpp"
+#include "frontends/recording/screenshot_recorder.hpp"
 #include "machine/machine.hpp"
 
 namespace {
