@@ -61,12 +61,14 @@ private:
     fs::path path_;
 };
 
+// What went wrong, or nothing: an assertion on it shows the message when it fails.
+std::string failure(const frontends::ErrorOr<void>& result) { return result.is_error() ? result.error().message() : ""; }
+
 frontends::OutputFile create(const std::string& path)
 {
-    std::string error;
-    auto file = frontends::OutputFile::create(path, error);
-    EXPECT_TRUE(file) << error;
-    return std::move(*file);
+    frontends::ErrorOr<frontends::OutputFile> file = frontends::OutputFile::create(path);
+    if (file.is_error()) ADD_FAILURE() << file.error().message();
+    return file.release_value();
 }
 
 // One whole cycle at PC speed, run as fast as the host can, recorded.
@@ -79,8 +81,7 @@ void record_one_cycle(const std::string& path, FrameLog* log)
     if (log != nullptr) pc.add_frame_observer(log);
     pc.type_after_empty_answers(2, {machine::scan::space, ' '});
     run_demonstration();
-    std::string error;
-    ASSERT_TRUE(recorder.finish(error)) << error;
+    ASSERT_EQ(failure(recorder.finish()), "");
 }
 
 std::string contents(const std::string& path)
@@ -174,8 +175,7 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
     recorder.on_frame({blank, 1, 0, true, true});
     recorder.on_frame({lit, 2, 1500 * dots_per_second, true, true});  // 1,500 s later
-    std::string error;
-    ASSERT_TRUE(recorder.finish(error)) << error;
+    ASSERT_EQ(failure(recorder.finish()), "");
     bool loops = false;
     const std::vector<DecodedFrame> decoded = decode_gif(folder.file("still.gif"), loops);
     ASSERT_GE(decoded.size(), 4u);
@@ -202,8 +202,7 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
     picture.resize(720, 348);
     for (int x = 0; x < 720; ++x) picture.bits[static_cast<std::size_t>(347 * picture.stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     picture.bits[0] = 0x80;  // the top-left pixel
-    std::string error;
-    ASSERT_TRUE(frontends::save_png(folder.file("shot.png"), picture, frontends::amber_phosphor, error)) << error;
+    ASSERT_EQ(failure(frontends::save_png(folder.file("shot.png"), picture, frontends::amber_phosphor)), "");
 
     std::FILE* file = std::fopen(folder.file("shot.png").c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -248,23 +247,22 @@ TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfte
     screenshot.on_frame({graphics, 1, 100, true, true});
     screenshot.on_frame({dark, 2, 150, true, false});  // a mode switch with video off
     screenshot.on_frame({text, 3, 200, false, true});
-    std::string error;
-    ASSERT_TRUE(screenshot.finish(error)) << error;
+    ASSERT_EQ(failure(screenshot.finish()), "");
     const std::string png = contents(folder.file("last.png"));
     // The IHDR's height field: 348 rows.
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(static_cast<unsigned char>(png[22]) << 8 | static_cast<unsigned char>(png[23]), 348);
-    ASSERT_TRUE(frontends::save_png(folder.file("graphics.png"), graphics, frontends::green_phosphor, error)) << error;
+    ASSERT_EQ(failure(frontends::save_png(folder.file("graphics.png"), graphics, frontends::green_phosphor)), "");
     EXPECT_EQ(png, contents(folder.file("graphics.png"))) << "the PNG is not of the last picture shown";
 }
 
 TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
 {
     TemporaryFolder folder;
-    std::string error;
-    EXPECT_FALSE(frontends::OutputFile::create(folder.file("missing/out.gif"), error));
-    EXPECT_NE(error.find("missing/out.gif"), std::string::npos);
-    EXPECT_FALSE(frontends::OutputFile::create(folder.file(""), error)) << "a folder is no file";
+    const auto in_missing_folder = frontends::OutputFile::create(folder.file("missing/out.gif"));
+    ASSERT_TRUE(in_missing_folder.is_error());
+    EXPECT_NE(in_missing_folder.error().message().find("missing/out.gif"), std::string::npos);
+    EXPECT_TRUE(frontends::OutputFile::create(folder.file("")).is_error()) << "a folder is no file";
 
     {
         auto abandoned = create(folder.file("abandoned.gif"));
@@ -275,7 +273,7 @@ TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
 
     auto finished = create(folder.file("finished.gif"));
     std::fputs("whole", finished.stream());
-    ASSERT_TRUE(finished.commit(error)) << error;
+    ASSERT_EQ(failure(finished.commit()), "");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"finished.gif"});
     EXPECT_EQ(contents(folder.file("finished.gif")), "whole");
 }
@@ -289,9 +287,7 @@ TEST(OutputFile, AFullDiskFailsTheCommitAndLeavesNothing)
     auto file = create(folder.file("full.gif"));
     ASSERT_NE(std::freopen("/dev/full", "wb", file.stream()), nullptr);
     std::fputs("more than fits", file.stream());
-    std::string error;
-    EXPECT_FALSE(file.commit(error));
-    EXPECT_NE(error.find("full.gif"), std::string::npos);
+    EXPECT_NE(failure(file.commit()).find("full.gif"), std::string::npos);
     EXPECT_TRUE(folder.names().empty());
 }
 
