@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "driver/run.hpp"
@@ -21,6 +20,7 @@
 #include "frontends/recording/png_image.hpp"
 #include "frontends/recording/screenshot_recorder.hpp"
 #include "machine/machine.hpp"
+#include "tests/scratch/scratch_folder.hpp"
 
 namespace {
 
@@ -45,21 +45,12 @@ public:
     std::vector<ShownFrame> frames;
 };
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() : path_(fs::temp_directory_path() / ("hgcdemo-test-" + std::to_string(::getpid()))) { fs::create_directories(path_); }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-        return found;
-    }
-
-private:
-    fs::path path_;
-};
+std::vector<std::string> names_in(const tests::ScratchFolder& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder.path())) found.push_back(entry.path().filename().string());
+    return found;
+}
 
 // What went wrong, or nothing: an assertion on it shows the message when it fails.
 std::string failure(const frontends::ErrorOr<void>& result) { return result.is_error() ? result.error().message() : ""; }
@@ -138,7 +129,7 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
 
 TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     FrameLog log;
     record_one_cycle(folder.file("cycle.gif"), &log);
     bool loops = false;
@@ -166,7 +157,7 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
 // is sent again for the rest of its time, and the times still add up.
 TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     frontends::GifRecorder recorder(create(folder.file("still.gif")), frontends::green_phosphor);
     machine::Picture blank, lit;
     blank.resize(720, 348);
@@ -187,7 +178,7 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
 
 TEST(GifRecording, TheSameRunGivesTheSameBytes)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     record_one_cycle(folder.file("first.gif"), nullptr);
     record_one_cycle(folder.file("second.gif"), nullptr);
     const std::string first = contents(folder.file("first.gif"));
@@ -197,7 +188,7 @@ TEST(GifRecording, TheSameRunGivesTheSameBytes)
 
 TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     machine::Picture picture;
     picture.resize(720, 348);
     for (int x = 0; x < 720; ++x) picture.bits[static_cast<std::size_t>(347 * picture.stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -237,7 +228,7 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
 
 TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfterIt)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     frontends::ScreenshotRecorder screenshot(create(folder.file("last.png")), frontends::green_phosphor);
     machine::Picture graphics, dark, text;
     graphics.resize(720, 348);
@@ -258,7 +249,7 @@ TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfte
 
 TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     const auto in_missing_folder = frontends::OutputFile::create(folder.file("missing/out.gif"));
     ASSERT_TRUE(in_missing_folder.is_error());
     EXPECT_NE(in_missing_folder.error().message().find("missing/out.gif"), std::string::npos);
@@ -267,14 +258,14 @@ TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
     {
         auto abandoned = create(folder.file("abandoned.gif"));
         std::fputs("half", abandoned.stream());
-        EXPECT_EQ(folder.names().size(), 1u) << "written under a temporary name";
+        EXPECT_EQ(names_in(folder).size(), 1u) << "written under a temporary name";
     }
-    EXPECT_TRUE(folder.names().empty()) << "an unfinished file is removed";
+    EXPECT_TRUE(names_in(folder).empty()) << "an unfinished file is removed";
 
     auto finished = create(folder.file("finished.gif"));
     std::fputs("whole", finished.stream());
     ASSERT_EQ(failure(finished.commit()), "");
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"finished.gif"});
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"finished.gif"});
     EXPECT_EQ(contents(folder.file("finished.gif")), "whole");
 }
 
@@ -283,12 +274,12 @@ TEST(OutputFile, AFullDiskFailsTheCommitAndLeavesNothing)
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     // A file in a folder that cannot be written stands in for a disk that
     // fills: the stream is pointed at /dev/full.
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     auto file = create(folder.file("full.gif"));
     ASSERT_NE(std::freopen("/dev/full", "wb", file.stream()), nullptr);
     std::fputs("more than fits", file.stream());
     EXPECT_NE(failure(file.commit()).find("full.gif"), std::string::npos);
-    EXPECT_TRUE(folder.names().empty());
+    EXPECT_TRUE(names_in(folder).empty());
 }
 
 }  // namespace

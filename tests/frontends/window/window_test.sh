@@ -10,8 +10,19 @@ if [ "${2:-}" != --inside ]; then
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     "$hgcdemo" --help | grep -q -- '--square-pixels' || { echo "SKIP: built without the window"; exit 77; }
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$hgcdemo" --inside
+    # xvfb-run stops the X server without waiting for it: wait here until it
+    # has removed its lock file, so the test leaves nothing in /tmp.
+    server=$(mktemp -d)
+    trap 'rm -rf "$server"' EXIT
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$hgcdemo" --inside "$server/display"
+    status=$?
+    if [ -s "$server/display" ]; then
+        lock=/tmp/.X$(cat "$server/display")-lock
+        for _ in $(seq 50); do [ -e "$lock" ] || break; sleep 0.1; done
+    fi
+    exit $status
 fi
+echo "${DISPLAY#:}" >"$3"
 # Under LeakSanitizer: the GL driver that SDL loads and unloads again leaves
 # allocations no module can be named for; leaks are looked for elsewhere.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
