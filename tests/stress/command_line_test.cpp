@@ -51,6 +51,9 @@ struct usage_case {
     const char* named;  // what the message must mention
 };
 
+// What ctest lists beside the case's name: the command line itself.
+void PrintTo(const usage_case& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+
 class BadUsage : public testing::TestWithParam<usage_case> {};
 
 TEST_P(BadUsage, OneLineAndStatusTwo)
@@ -122,6 +125,14 @@ struct output_case {
     const char* file;                  // the output's name in the place
     int status;
 };
+
+void PrintTo(const output_case& c, std::ostream* out)
+{
+    const char* where = c.where == place::missing_folder ? "in a missing folder"
+                        : c.where == place::read_only    ? "on a read-only file system"
+                                                         : "on a full file system";
+    *out << stress::as_typed(c.options) << " " << c.file << " " << where << ", status " << c.status;
+}
 
 // Fills a file system until it takes no more.
 void fill_up(const std::filesystem::path& folder)
@@ -236,6 +247,8 @@ struct success_case {
     std::vector<std::string> arguments;
     const char* out;  // what standard output must hold
 };
+
+void PrintTo(const success_case& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
 
 class Succeeds : public testing::TestWithParam<success_case> {};
 

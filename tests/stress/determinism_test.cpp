@@ -17,6 +17,8 @@ struct repeat_case {
     std::vector<std::string> outputs;  // files the options write, compared byte for byte
 };
 
+void PrintTo(const repeat_case& c, std::ostream* out) { *out << stress::as_typed(c.options); }
+
 class Repeatable : public testing::TestWithParam<repeat_case> {};
 
 TEST_P(Repeatable, SameOptionsSameBytes)

@@ -22,6 +22,13 @@ std::string read_file(const std::filesystem::path& path)
     return text.str();
 }
 
+std::string as_typed(const std::vector<std::string>& arguments)
+{
+    std::string typed;
+    for (const std::string& argument : arguments) typed += (typed.empty() ? "" : " ") + argument;
+    return typed;
+}
+
 namespace {
 
 bool under_way(const std::filesystem::path& directory, const std::string& marker)

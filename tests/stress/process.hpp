@@ -25,4 +25,7 @@ std::string program();
 
 std::string read_file(const std::filesystem::path& path);
 
+// The arguments as a user would type them, for a test case's printed name.
+std::string as_typed(const std::vector<std::string>& arguments);
+
 }  // namespace stress
