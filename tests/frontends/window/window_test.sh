@@ -9,7 +9,9 @@ if [ "${2:-}" != --inside ]; then
     for tool in xvfb-run xdotool xwd convert compare; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    "$hgcdemo" --help | grep -q -- '--square-pixels' || { echo "SKIP: built without the window"; exit 77; }
+    # --help lists the window's options in every build; SDL's dummy driver asks the build itself.
+    SDL_VIDEODRIVER=dummy "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
+        grep -q 'this build has no window' && { echo "SKIP: built without the window"; exit 77; }
     # xvfb-run stops the X server without waiting for it: wait here until it
     # has removed its lock file, so the test leaves nothing in /tmp.
     server=$(mktemp -d)
