@@ -1,13 +1,13 @@
 #include "app/display_choice.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-#include "frontends/terminal_display.hpp"
+#include "app/failure.hpp"
+#include "frontends/terminal/terminal_display.hpp"
 #ifdef HGCDEMO_WINDOW
-#include "frontends/window_display.hpp"
+#include "frontends/window/window_display.hpp"
 #endif
 
 namespace app {
@@ -31,20 +31,27 @@ const char* display_name(Display display)
     return false;
 }
 
-std::unique_ptr<frontends::FrontEnd> try_open(Display display, const Options& options, std::string& why)
+template <typename Opened>
+frontends::ErrorOr<std::unique_ptr<frontends::FrontEnd>> as_front_end(frontends::ErrorOr<std::unique_ptr<Opened>> opened)
+{
+    if (opened.is_error()) return opened.error();
+    return std::unique_ptr<frontends::FrontEnd>(opened.release_value());
+}
+
+// Display::none opens nothing and never fails.
+frontends::ErrorOr<std::unique_ptr<frontends::FrontEnd>> try_open(Display display, const Options& options)
 {
     switch (display) {
     case Display::window:
 #ifdef HGCDEMO_WINDOW
-        return frontends::WindowDisplay::open(options.phosphor, options.layout, why);
+        return as_front_end(frontends::WindowDisplay::open(options.phosphor, options.layout));
 #else
-        why = "this build has no window (SDL2 was not found when it was built)";
-        return nullptr;
+        return frontends::Error("this build has no window (SDL2 was not found when it was built)");
 #endif
-    case Display::terminal: return frontends::TerminalDisplay::open(options.phosphor, why);
+    case Display::terminal: return as_front_end(frontends::TerminalDisplay::open(options.phosphor));
     case Display::none: break;
     }
-    return nullptr;
+    return std::unique_ptr<frontends::FrontEnd>();
 }
 
 }  // namespace
@@ -60,12 +67,12 @@ OpenedDisplay open_display(const Options& options)
 
     for (Display display = first;;) {
         if (display == Display::none) return {Display::none, nullptr};
-        std::string why;
-        if (auto front_end = try_open(display, options, why)) return {display, std::move(front_end)};
+        auto opened = try_open(display, options);
+        if (!opened.is_error()) return {display, opened.release_value()};
         const Display next =
             display == Display::window && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Display::terminal : Display::none;
-        std::fprintf(stderr, "hgcdemo: cannot use the %s display: %s; using %s instead\n", display_name(display),
-                     why.c_str(), next == Display::none ? "no display" : display_name(next));
+        tell_user(std::string("cannot use the ") + display_name(display) + " display: " + opened.error().message() +
+                  "; using " + (next == Display::none ? "no display" : display_name(next)) + " instead");
         display = next;
     }
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/options.hpp"
-#include "frontends/front_end.hpp"
+#include "frontends/common/front_end.hpp"
 
 namespace app {
 

@@ -4,54 +4,61 @@
 // Exit status: 0 when the run ended (by a key or by closing the window),
 // 2 for bad options or an output file that cannot be created, 3 when writing
 // an output file or the report failed, 128 + the signal's number for SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT.
+// SIGTERM, SIGHUP and SIGQUIT. Each failure is one line on standard error,
+// through app/failure.hpp.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/display_choice.hpp"
+#include "app/failure.hpp"
 #include "app/options.hpp"
 #include "driver/program.hpp"
 #include "driver/run.hpp"
-#include "frontends/gif_recorder.hpp"
-#include "frontends/interruption.hpp"
-#include "frontends/output_file.hpp"
-#include "frontends/run_end.hpp"
-#include "frontends/screenshot_recorder.hpp"
-#include "frontends/scripted_user.hpp"
+#include "frontends/common/interruption.hpp"
+#include "frontends/common/run_end.hpp"
+#include "frontends/recording/gif_recorder.hpp"
+#include "frontends/recording/output_file.hpp"
+#include "frontends/recording/screenshot_recorder.hpp"
+#include "frontends/headless/scripted_user.hpp"
 #include "machine/machine.hpp"
 #include "machine/trace.hpp"
 
 namespace {
 
-constexpr int exit_output_failed = 3;
-
-void complain(const std::string& message) { std::fprintf(stderr, "hgcdemo: %s\n", message.c_str()); }
+struct OutputFiles {
+    std::optional<frontends::OutputFile> trace, record, screenshot;  // unset when not asked for
+};
 
 // Every output file is created before anything runs, so that a path that
 // cannot be written stops the program at once.
-bool create_output(const std::string& path, std::optional<frontends::OutputFile>& file)
+frontends::ErrorOr<OutputFiles> create_outputs(const app::Options& options)
 {
-    if (path.empty()) return true;
-    std::string error;
-    file = frontends::OutputFile::create(path, error);
-    if (!file) complain(error);
-    return file.has_value();
+    OutputFiles files;
+    for (auto [path, file] : {std::pair{&options.trace_path, &files.trace}, {&options.record_path, &files.record},
+                              {&options.screenshot_path, &files.screenshot}}) {
+        if (path->empty()) continue;
+        frontends::ErrorOr<frontends::OutputFile> created = frontends::OutputFile::create(*path);
+        if (created.is_error()) return created.error();
+        file->emplace(created.release_value());
+    }
+    return files;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const app::CommandLine command_line = app::parse_command_line(argc, argv);
-    if (!command_line.options) return command_line.exit_status;
-    const app::Options& options = *command_line.options;
+    const frontends::ErrorOr<app::CommandLine> command_line = app::parse_command_line(argc, argv);
+    if (command_line.is_error()) return app::report_failure(command_line.error(), app::exit_usage);
+    if (!command_line.value().options) return command_line.value().exit_status;
+    const app::Options& options = *command_line.value().options;
 
-    std::optional<frontends::OutputFile> trace_file, record_file, screenshot_file;
-    if (!create_output(options.trace_path, trace_file) || !create_output(options.record_path, record_file) ||
-        !create_output(options.screenshot_path, screenshot_file))
-        return app::exit_usage;
+    frontends::ErrorOr<OutputFiles> outputs = create_outputs(options);
+    if (outputs.is_error()) return app::report_failure(outputs.error(), app::exit_usage);
+    auto& [trace_file, record_file, screenshot_file] = outputs.value();
 
     // Before the display opens, so that curses and SDL leave the signals to us.
     frontends::catch_interruptions();
@@ -96,25 +103,27 @@ int main(int argc, char** argv)
         if (trace) trace_flushed = trace->flush();
     }
     display.front_end.reset();
-    if (!ending.empty()) complain(ending);
+    if (!ending.empty()) app::tell_user(ending);
 
     // A signal's status says more than a failed write, which is reported all the same.
-    const auto output_failed = [&exit_status](const std::string& error) {
-        complain(error);
-        if (exit_status == 0) exit_status = exit_output_failed;
+    const auto output_failed = [&exit_status](const frontends::Error& error) {
+        const int status = app::report_failure(error, app::exit_output_failed);
+        if (exit_status == 0) exit_status = status;
+    };
+    const auto check = [&output_failed](const frontends::ErrorOr<void>& written) {
+        if (written.is_error()) output_failed(written.error());
     };
     const bool report_written = std::fwrite(report.data(), 1, report.size(), stdout) == report.size();
     if (std::fflush(stdout) != 0 || !report_written || std::ferror(stdout))
-        output_failed("writing the report to standard output failed");
-    std::string error;
+        output_failed(frontends::Error("writing the report to standard output failed"));
     if (trace_file && !trace_flushed) {
         trace_file->discard();
-        output_failed("writing the trace to " + options.trace_path + " failed");
-    } else if (trace_file && !trace_file->commit(error)) {
-        output_failed(error);
+        output_failed(frontends::Error("writing the trace to " + options.trace_path + " failed"));
+    } else if (trace_file) {
+        check(trace_file->commit());
     }
-    if (recorder && !recorder->finish(error)) output_failed(error);
-    if (screenshot && !screenshot->finish(error)) output_failed(error);
+    if (recorder) check(recorder->finish());
+    if (screenshot) check(screenshot->finish());
     // A signal while the outputs were being finished still ends the program as a signal does.
     if (const int signal_number = frontends::interruption(); signal_number != 0 && exit_status < 128)
         exit_status = 128 + signal_number;

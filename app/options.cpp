@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 
 namespace app {
@@ -24,7 +23,7 @@ const CLI::Validator whole_number(
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, char** argv)
+frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
 {
     CLI::App cli{"Runs the monochrome graphics card demonstration on an emulated PC.\n"
                  "Any key ends the run once the cycle on screen has finished.\n"
@@ -73,21 +72,18 @@ CommandLine parse_command_line(int argc, char** argv)
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return {std::nullopt, cli.exit(e)};
+        return CommandLine{std::nullopt, cli.exit(e)};
     } catch (const CLI::CallForVersion& e) {
-        return {std::nullopt, cli.exit(e)};
+        return CommandLine{std::nullopt, cli.exit(e)};
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "hgcdemo: %s\n", e.what());
-        return {std::nullopt, exit_usage};
+        return frontends::Error(e.what());
     }
-    if (fast && options.speed == machine::Speed::host) {
-        std::fprintf(stderr, "hgcdemo: --fast has no effect with --speed host, which always keeps the wall clock's time\n");
-        return {std::nullopt, exit_usage};
-    }
+    if (fast && options.speed == machine::Speed::host)
+        return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
     options.phosphor = *frontends::parse_phosphor(phosphor);
     if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
     if (display_option->count() > 0) options.display = display;
-    return {options, 0};
+    return CommandLine{options, 0};
 }
 
 }  // namespace app

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "frontends/phosphor.hpp"
-#include "frontends/window_layout.hpp"
+#include "frontends/common/error_or.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/window/window_layout.hpp"
 #include "machine/machine.hpp"
 #include "machine/speed.hpp"
 
@@ -31,10 +32,8 @@ struct CommandLine {
     int exit_status = 0;             // otherwise, what to leave with
 };
 
-inline constexpr int exit_usage = 2;
-
-// Parses the arguments; --help and --version print and leave with 0, bad
-// input prints one line on standard error and leaves with `exit_usage`.
-CommandLine parse_command_line(int argc, char** argv);
+// Parses the arguments; --help and --version print and ask to leave with 0;
+// bad input is an error naming the problem.
+frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv);
 
 }  // namespace app

@@ -8,7 +8,7 @@
 #include "driver/keyboard.hpp"
 #include "driver/pause.hpp"
 #include "driver/run.hpp"
-#include "frontends/scripted_user.hpp"
+#include "frontends/headless/scripted_user.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {

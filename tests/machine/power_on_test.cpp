@@ -11,7 +11,7 @@
 #include "display/pixels.hpp"
 #include "driver/program.hpp"
 #include "driver/run.hpp"
-#include "frontends/scripted_user.hpp"
+#include "frontends/headless/scripted_user.hpp"
 #include "lines/lines.hpp"
 #include "machine/machine.hpp"
 #include "machine/trace.hpp"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch/scratch_folder.hpp"
 #include "tests/stress/process.hpp"
 
 namespace {
@@ -50,18 +51,21 @@ struct usage_case {
     const char* named;  // what the message must mention
 };
 
+// What ctest lists beside the case's name: the command line itself.
+void PrintTo(const usage_case& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+
 class BadUsage : public testing::TestWithParam<usage_case> {};
 
 TEST_P(BadUsage, OneLineAndStatusTwo)
 {
     const usage_case& c = GetParam();
-    const auto folder = stress::fresh_folder(std::string("usage-") + c.name);
-    const stress::outcome result = stress::run(c.arguments, folder);
+    const tests::ScratchFolder folder(std::string("usage-") + c.name);
+    const stress::outcome result = stress::run(c.arguments, folder.path());
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, exit_usage) << result.err;
     expect_one_line_naming(result, c.named);
     // Nothing is left behind in the folder but what the harness captured.
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_TRUE(entry.path().filename().string().starts_with(".")) << entry.path() << " was written";
 }
 
@@ -122,6 +126,14 @@ struct output_case {
     int status;
 };
 
+void PrintTo(const output_case& c, std::ostream* out)
+{
+    const char* where = c.where == place::missing_folder ? "in a missing folder"
+                        : c.where == place::read_only    ? "on a read-only file system"
+                                                         : "on a full file system";
+    *out << stress::as_typed(c.options) << " " << c.file << " " << where << ", status " << c.status;
+}
+
 // Fills a file system until it takes no more.
 void fill_up(const std::filesystem::path& folder)
 {
@@ -135,17 +147,17 @@ class OutputFails : public testing::TestWithParam<output_case> {};
 TEST_P(OutputFails, OneLineAStatusAndNoFile)
 {
     const output_case& c = GetParam();
-    const auto folder = stress::fresh_folder(std::string("output-") + c.name);
+    const tests::ScratchFolder folder(std::string("output-") + c.name);
     std::filesystem::path place_folder;
     std::unique_ptr<small_mount> mounted;
     switch (c.where) {
-    case place::missing_folder: place_folder = folder / "no such folder"; break;
+    case place::missing_folder: place_folder = folder.file("no such folder"); break;
     case place::read_only:
-        place_folder = folder / "read-only";
+        place_folder = folder.file("read-only");
         mounted = std::make_unique<small_mount>(place_folder, "size=64k", MS_RDONLY);
         break;
     case place::full:
-        place_folder = folder / "full";
+        place_folder = folder.file("full");
         mounted = std::make_unique<small_mount>(place_folder, "size=64k", 0);
         break;
     }
@@ -155,7 +167,7 @@ TEST_P(OutputFails, OneLineAStatusAndNoFile)
 
     std::vector<std::string> arguments = c.options;
     arguments.push_back(target.string());
-    const stress::outcome result = stress::run(arguments, folder);
+    const stress::outcome result = stress::run(arguments, folder.path());
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, c.status) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -194,14 +206,14 @@ INSTANTIATE_TEST_SUITE_P(Stress, OutputFails, testing::ValuesIn(output_cases),
 // more, the run says so in one line and leaves with status 3.
 TEST(ReportFails, OnAFullStandardOutputOneLineAndStatusThree)
 {
-    const auto folder = stress::fresh_folder("report-full");
+    const tests::ScratchFolder folder("report-full");
     std::string command = "'";
     command.append(stress::program()).append("' --display none --fast > /dev/full 2> '");
-    command.append((folder / "err").string()).append("'");
+    command.append(folder.file("err").string()).append("'");
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), exit_output_failed);
-    const std::string err = stress::read_file(folder / "err");
+    const std::string err = stress::read_file(folder.file("err"));
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("report"), std::string::npos) << err;
 }
@@ -213,15 +225,15 @@ class Interrupted : public testing::TestWithParam<int> {};
 TEST_P(Interrupted, StatusIsSignalPlus128AndFilesAreWhole)
 {
     const int signal = GetParam();
-    const auto folder = stress::fresh_folder("signal-" + std::to_string(signal));
+    const tests::ScratchFolder folder("signal-" + std::to_string(signal));
     const stress::outcome result =
         stress::run({"--display", "none", "--cycles", "100", "--record", "run.gif", "--screenshot", "run.png"},
-                    folder, signal, ".partial-");
+                    folder.path(), signal, ".partial-");
     EXPECT_EQ(result.signal, 0) << "the signal killed the program instead of ending the run";
     EXPECT_EQ(result.exit_status, 128 + signal) << result.err;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path() << " was left";
-    const std::string gif = stress::read_file(folder / "run.gif");
+    const std::string gif = stress::read_file(folder.file("run.gif"));
     ASSERT_FALSE(gif.empty()) << "no recording";
     EXPECT_TRUE(gif.starts_with("GIF89a"));
     EXPECT_EQ(gif.back(), ';') << "the recording has no trailer";
@@ -236,12 +248,14 @@ struct success_case {
     const char* out;  // what standard output must hold
 };
 
+void PrintTo(const success_case& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+
 class Succeeds : public testing::TestWithParam<success_case> {};
 
 TEST_P(Succeeds, StatusZeroAndNothingOnStandardError)
 {
     const success_case& c = GetParam();
-    const stress::outcome result = stress::run(c.arguments, stress::fresh_folder(std::string("ok-") + c.name));
+    const stress::outcome result = stress::run(c.arguments, tests::ScratchFolder(std::string("ok-") + c.name).path());
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
     EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch/scratch_folder.hpp"
 #include "tests/stress/process.hpp"
 
 namespace {
@@ -16,6 +17,8 @@ struct repeat_case {
     std::vector<std::string> outputs;  // files the options write, compared byte for byte
 };
 
+void PrintTo(const repeat_case& c, std::ostream* out) { *out << stress::as_typed(c.options); }
+
 class Repeatable : public testing::TestWithParam<repeat_case> {};
 
 TEST_P(Repeatable, SameOptionsSameBytes)
@@ -24,12 +27,12 @@ TEST_P(Repeatable, SameOptionsSameBytes)
     std::vector<stress::outcome> outcomes;
     std::vector<std::vector<std::string>> contents;
     for (const char* run : {"first", "second"}) {
-        const auto folder = stress::fresh_folder(std::string(c.name) + "-" + run);
-        outcomes.push_back(stress::run(c.options, folder));
+        const tests::ScratchFolder folder(std::string(c.name) + "-" + run);
+        outcomes.push_back(stress::run(c.options, folder.path()));
         ASSERT_EQ(outcomes.back().exit_status, 0) << outcomes.back().err;
         std::vector<std::string> files;
         for (const std::string& output : c.outputs) {
-            files.push_back(stress::read_file(folder / output));
+            files.push_back(stress::read_file(folder.file(output)));
             EXPECT_FALSE(files.back().empty()) << output << " was not written";
         }
         contents.push_back(std::move(files));
@@ -66,13 +69,13 @@ TEST_P(TracedOrNot, ShowsTheSameFrames)
     const std::string speed = GetParam();
     std::vector<std::string> recordings;
     for (const bool traced : {false, true}) {
-        const auto folder = stress::fresh_folder("traced-" + speed + (traced ? "-yes" : "-no"));
+        const tests::ScratchFolder folder("traced-" + speed + (traced ? "-yes" : "-no"));
         std::vector<std::string> options{"--speed", speed, "--fast", "--display", "none", "--cycles", "2",
                                          "--record", "run.gif"};
         if (traced) options.insert(options.end(), {"--trace", "run.trace"});
-        const stress::outcome result = stress::run(options, folder);
+        const stress::outcome result = stress::run(options, folder.path());
         ASSERT_EQ(result.exit_status, 0) << result.err;
-        recordings.push_back(stress::read_file(folder / "run.gif"));
+        recordings.push_back(stress::read_file(folder.file("run.gif")));
         ASSERT_FALSE(recordings.back().empty());
     }
     EXPECT_TRUE(recordings[0] == recordings[1]) << "a trace changed what the card showed at " << speed << " speed";

@@ -9,7 +9,7 @@
 
 #include "driver/program.hpp"
 #include "driver/run.hpp"
-#include "frontends/scripted_user.hpp"
+#include "frontends/headless/scripted_user.hpp"
 #include "machine/keyboard.hpp"
 #include "machine/machine.hpp"
 
@@ -17,8 +17,11 @@ namespace {
 
 using machine::Keystroke;
 
-// Graphics mode and the page clear take under three frames, and the check
-// before the first cycle follows at once; a cycle lasts over 70 frames.
+// The mode set (the page clear, then five vertical syncs' wait, video off) takes
+// six frames at pc speed and four at at speed, and the check before the
+// first cycle follows at once: a flood from the tenth frame in graphics mode
+// comes after that check. It lasts 15 frames; a cycle lasts over a hundred
+// (about 480 at pc speed, 110 at at speed).
 constexpr int flood_start_frame = 10;
 constexpr int flood_keys = 600;
 constexpr int keys_per_frame = 40;
@@ -90,6 +93,12 @@ struct flood_case {
     machine::Speed speed;
     delivery how;
 };
+
+void PrintTo(const flood_case& c, std::ostream* out)
+{
+    *out << (c.how == delivery::typed ? "keystrokes typed" : "scan codes with releases and shifts") << ", --speed "
+         << (c.speed == machine::Speed::pc ? "pc" : "at");
+}
 
 class KeyboardFlood : public testing::TestWithParam<flood_case> {};
 

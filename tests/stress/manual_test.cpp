@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch/scratch_folder.hpp"
 #include "tests/stress/process.hpp"
 
 namespace {
@@ -73,7 +74,7 @@ std::set<std::string> manual_options(const std::string& manual)
 
 TEST(Manual, DescribesEveryOptionOfTheHelpAndNoOther)
 {
-    const stress::outcome help = stress::run({"--help"}, stress::fresh_folder("manual-help"));
+    const stress::outcome help = stress::run({"--help"}, tests::ScratchFolder("manual-help").path());
     ASSERT_EQ(help.exit_status, 0);
     const std::string manual = stress::read_file(HGCDEMO_MANUAL);
     ASSERT_FALSE(manual.empty()) << HGCDEMO_MANUAL;

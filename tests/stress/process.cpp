@@ -14,20 +14,19 @@ namespace stress {
 
 std::string program() { return HGCDEMO_PROGRAM; }
 
-std::filesystem::path fresh_folder(const std::string& name)
-{
-    const auto folder = std::filesystem::temp_directory_path() / ("hgcdemo-stress-" + std::to_string(getpid())) / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 std::string read_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string as_typed(const std::vector<std::string>& arguments)
+{
+    std::string typed;
+    for (const std::string& argument : arguments) typed += (typed.empty() ? "" : " ") + argument;
+    return typed;
 }
 
 namespace {

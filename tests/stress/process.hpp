@@ -23,9 +23,9 @@ outcome run(const std::vector<std::string>& arguments, const std::filesystem::pa
 // The program under test, as the build made it.
 std::string program();
 
-// A fresh empty folder under the test's temporary folder.
-std::filesystem::path fresh_folder(const std::string& name);
-
 std::string read_file(const std::filesystem::path& path);
+
+// The arguments as a user would type them, for a test case's printed name.
+std::string as_typed(const std::vector<std::string>& arguments);
 
 }  // namespace stress

@@ -1,10 +1,9 @@
 #pragma once
 // Keeps the last graphics frame the card showed, to write it as a PNG when
 // the run ends.
-#include <string>
-
-#include "frontends/output_file.hpp"
-#include "frontends/phosphor.hpp"
+#include "frontends/common/error_or.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
@@ -14,9 +13,9 @@ public:
     ScreenshotRecorder(OutputFile file, Colour phosphor) : file_(std::move(file)), phosphor_(phosphor) {}
 
     void on_frame(const machine::Frame& frame) override;
-    // False, with `error` set and no file left, when there is no graphics
-    // frame to write or writing failed.
-    bool finish(std::string& error);
+    // An error, with no file left, when there is no graphics frame to write
+    // or writing failed.
+    ErrorOr<void> finish();
 
 private:
     OutputFile file_;

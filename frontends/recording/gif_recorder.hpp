@@ -5,12 +5,12 @@
 // card's time however long it runs.
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include <gif_lib.h>
 
-#include "frontends/output_file.hpp"
-#include "frontends/phosphor.hpp"
+#include "frontends/common/error_or.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
@@ -32,10 +32,8 @@ public:
 
     void on_frame(const machine::Frame& frame) override;
     // Writes the last frame, closes the file and renames it onto the target;
-    // false, with `error` set and no file left, when any write failed.
-    bool finish(std::string& error);
-
-    std::uint64_t frames_written() const { return frames_written_; }
+    // an error, with no file left, when any write failed.
+    ErrorOr<void> finish();
 
 private:
     void start();
@@ -46,7 +44,7 @@ private:
     OutputFile file_;
     Colour phosphor_;
     GifFileType* gif_ = nullptr;
-    std::string error_;
+    std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
     machine::Picture pending_;  // the next frame to write, once its delay is known
     std::int64_t pending_start_ = 0;  // hundredths of a second since the first frame

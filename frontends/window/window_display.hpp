@@ -7,14 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include <SDL.h>
 
-#include "frontends/frame_pacer.hpp"
-#include "frontends/front_end.hpp"
-#include "frontends/phosphor.hpp"
-#include "frontends/window_layout.hpp"
+#include "frontends/common/error_or.hpp"
+#include "frontends/common/frame_pacer.hpp"
+#include "frontends/common/front_end.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/window/window_layout.hpp"
 
 namespace frontends {
 
@@ -22,8 +22,8 @@ class WindowDisplay : public FrontEnd {
 public:
     static constexpr const char* title = "hgcdemo";
 
-    // Opens the window; nullptr, with `why` set, when SDL cannot.
-    static std::unique_ptr<WindowDisplay> open(Colour phosphor, LayoutChoice layout, std::string& why);
+    // Opens the window; an error when SDL cannot.
+    static ErrorOr<std::unique_ptr<WindowDisplay>> open(Colour phosphor, LayoutChoice layout);
     ~WindowDisplay() override;
 
     void on_frame(const machine::Frame& frame) override;

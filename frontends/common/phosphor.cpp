@@ -1,4 +1,4 @@
-#include "frontends/phosphor.hpp"
+#include "frontends/common/phosphor.hpp"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "frontends/output_file.hpp"
+#include "frontends/recording/output_file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -13,38 +13,33 @@ namespace {
 
 // The reason is the error number the failing call left, or a plain
 // "write error" when a stream failed earlier without saying why.
-std::string describe(const std::string& path, const char* what, int error_number = errno)
+Error describe(const std::string& path, const char* what, int error_number = errno)
 {
-    return what + (" " + path) + ": " + (error_number != 0 ? std::strerror(error_number) : "write error");
+    return Error(what + (" " + path) + ": " + (error_number != 0 ? std::strerror(error_number) : "write error"));
 }
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::create(const std::string& target, std::string& error)
+ErrorOr<OutputFile> OutputFile::create(const std::string& target)
 {
     struct stat status {};
-    if (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = "cannot write " + target + ": it is a folder";
-        return std::nullopt;
-    }
+    if (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return Error("cannot write " + target + ": it is a folder");
     const std::filesystem::path path(target);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "";
     std::string temporary = folder + "." + path.filename().string() + ".partial-XXXXXX";
     const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        error = describe(target, "cannot create");
-        return std::nullopt;
-    }
+    if (descriptor < 0) return describe(target, "cannot create");
     // mkstemp makes the file private; the finished file gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(descriptor, 0666 & ~mask);
     std::FILE* stream = fdopen(descriptor, "wb");
     if (stream == nullptr) {
-        error = describe(target, "cannot create");
+        const Error error = describe(target, "cannot create");
         close(descriptor);
         std::remove(temporary.c_str());
-        return std::nullopt;
+        return error;
     }
     return OutputFile(target, std::move(temporary), stream);
 }
@@ -73,7 +68,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::commit(std::string& error)
+ErrorOr<void> OutputFile::commit()
 {
     errno = 0;
     // On the disk before it takes the target's name, so that a crash leaves the old file or the whole new one.
@@ -84,17 +79,16 @@ bool OutputFile::commit(std::string& error)
     if (!closed && failure == 0) failure = errno;
     stream_ = nullptr;
     if (!written || !closed) {
-        error = describe(target_, "writing failed for", failure);
         discard();
-        return false;
+        return describe(target_, "writing failed for", failure);
     }
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = describe(target_, "cannot rename the finished file to");
+        const Error error = describe(target_, "cannot rename the finished file to");
         discard();
-        return false;
+        return error;
     }
     temporary_.clear();
-    return true;
+    return {};
 }
 
 void OutputFile::discard()

@@ -3,16 +3,17 @@
 // it only when complete, so that a failed or interrupted write never leaves a
 // truncated file under the target's name.
 #include <cstdio>
-#include <optional>
 #include <string>
+
+#include "frontends/common/error_or.hpp"
 
 namespace frontends {
 
 class OutputFile {
 public:
-    // Creates the temporary file; nullopt, with `error` set, when the target's
-    // folder cannot take it or the target is a folder.
-    static std::optional<OutputFile> create(const std::string& target, std::string& error);
+    // Creates the temporary file; an error when the target's folder cannot
+    // take it or the target is a folder.
+    static ErrorOr<OutputFile> create(const std::string& target);
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
@@ -20,9 +21,9 @@ public:
 
     std::FILE* stream() { return stream_; }
     const std::string& target() const { return target_; }
-    // Flushes, closes and renames onto the target; false, with `error` set and
-    // the temporary file removed, when any of it fails.
-    bool commit(std::string& error);
+    // Flushes, closes and renames onto the target; an error, with the
+    // temporary file removed, when any of it fails.
+    ErrorOr<void> commit();
     // Closes and removes the temporary file.
     void discard();
 

@@ -4,13 +4,13 @@
 // out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and a crash.
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "frontends/braille_raster.hpp"
-#include "frontends/frame_pacer.hpp"
-#include "frontends/front_end.hpp"
-#include "frontends/phosphor.hpp"
+#include "frontends/common/error_or.hpp"
+#include "frontends/common/frame_pacer.hpp"
+#include "frontends/common/front_end.hpp"
+#include "frontends/common/phosphor.hpp"
+#include "frontends/terminal/braille_raster.hpp"
 
 struct screen;  // curses' own, kept out of this header with its macros
 
@@ -18,9 +18,9 @@ namespace frontends {
 
 class TerminalDisplay : public FrontEnd {
 public:
-    // Takes over the terminal; nullptr, with `why` set, when standard input
-    // and output are not both a terminal or curses cannot start.
-    static std::unique_ptr<TerminalDisplay> open(Colour phosphor, std::string& why);
+    // Takes over the terminal; an error when standard input and output are
+    // not both a terminal or curses cannot start.
+    static ErrorOr<std::unique_ptr<TerminalDisplay>> open(Colour phosphor);
     ~TerminalDisplay() override;
 
     void on_frame(const machine::Frame& frame) override;

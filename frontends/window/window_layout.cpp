@@ -1,4 +1,4 @@
-#include "frontends/window_layout.hpp"
+#include "frontends/window/window_layout.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "frontends/window_display.hpp"
+#include "frontends/window/window_display.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "frontends/png_image.hpp"
-#include "frontends/run_end.hpp"
-#include "frontends/window_keys.hpp"
+#include "frontends/common/run_end.hpp"
+#include "frontends/recording/png_image.hpp"
+#include "frontends/window/window_keys.hpp"
 
 namespace frontends {
 
@@ -22,14 +22,11 @@ std::uint32_t argb(Colour colour)
 
 }  // namespace
 
-std::unique_ptr<WindowDisplay> WindowDisplay::open(Colour phosphor, LayoutChoice layout, std::string& why)
+ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, LayoutChoice layout)
 {
     // SIGINT and SIGTERM are the program's own to handle, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("no window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(std::string("no window: ") + SDL_GetError());
     int width = corrected_width, height = layout.square_pixels ? square_height : corrected_height;
     // Twice the size when the desktop has room for it.
     SDL_Rect desktop;
@@ -41,10 +38,10 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(Colour phosphor, LayoutChoice
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
     if (renderer == nullptr) {
-        why = std::string("no window: ") + SDL_GetError();
+        Error error(std::string("no window: ") + SDL_GetError());
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        return error;
     }
     return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout));
 }
@@ -182,9 +179,10 @@ void WindowDisplay::save_screenshot()
     if (picture_.bits.empty()) return;
     char path[64];
     std::snprintf(path, sizeof path, "hgcdemo-%u.png", static_cast<unsigned>(SDL_GetTicks()));
-    std::string error;
-    if (save_png(path, picture_, phosphor_, error)) std::fprintf(stderr, "hgcdemo: screenshot saved as %s\n", path);
-    else std::fprintf(stderr, "hgcdemo: %s\n", error.c_str());
+    if (const ErrorOr<void> saved = save_png(path, picture_, phosphor_); saved.is_error())
+        std::fprintf(stderr, "hgcdemo: %s\n", saved.error().message().c_str());
+    else
+        std::fprintf(stderr, "hgcdemo: screenshot saved as %s\n", path);
 }
 
 void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)

@@ -1,26 +1,24 @@
-#include "frontends/png_image.hpp"
+#include "frontends/recording/png_image.hpp"
 
 #include <csetjmp>
 #include <png.h>
 
-#include "frontends/output_file.hpp"
+#include "frontends/recording/output_file.hpp"
 
 namespace frontends {
 
-bool write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor, std::string& error)
+ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        error = "libpng could not start";
-        return false;
+        return Error("libpng could not start");
     }
     // libpng reports errors by longjmp; nothing with a destructor lives in this frame past here.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "libpng failed to write the image";
-        return false;
+        return Error("libpng failed to write the image");
     }
     png_init_io(png, stream);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 1,
@@ -34,18 +32,16 @@ bool write_png(std::FILE* stream, const machine::Picture& picture, Colour phosph
         png_write_row(png, picture.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.stride));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return {};
 }
 
-bool save_png(const std::string& path, const machine::Picture& picture, Colour phosphor, std::string& error)
+ErrorOr<void> save_png(const std::string& path, const machine::Picture& picture, Colour phosphor)
 {
-    std::optional<OutputFile> file = OutputFile::create(path, error);
-    if (!file) return false;
-    if (!write_png(file->stream(), picture, phosphor, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return file->commit(error);
+    ErrorOr<OutputFile> file = OutputFile::create(path);
+    if (file.is_error()) return file.error();
+    if (const ErrorOr<void> written = write_png(file.value().stream(), picture, phosphor); written.is_error())
+        return Error(path + ": " + written.error().message());
+    return file.value().commit();
 }
 
 }  // namespace frontends

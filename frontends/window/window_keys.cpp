@@ -1,4 +1,4 @@
-#include "frontends/window_keys.hpp"
+#include "frontends/window/window_keys.hpp"
 
 #include <array>
 

@@ -9,9 +9,22 @@ if [ "${2:-}" != --inside ]; then
     for tool in xvfb-run xdotool xwd convert compare; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    "$hgcdemo" --help | grep -q -- '--square-pixels' || { echo "SKIP: built without the window"; exit 77; }
-    exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$hgcdemo" --inside
+    # --help lists the window's options in every build; SDL's dummy driver asks the build itself.
+    SDL_VIDEODRIVER=dummy "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
+        grep -q 'this build has no window' && { echo "SKIP: built without the window"; exit 77; }
+    # xvfb-run stops the X server without waiting for it: wait here until it
+    # has removed its lock file, so the test leaves nothing in /tmp.
+    server=$(mktemp -d)
+    trap 'rm -rf "$server"' EXIT
+    xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" "$hgcdemo" --inside "$server/display"
+    status=$?
+    if [ -s "$server/display" ]; then
+        lock=/tmp/.X$(cat "$server/display")-lock
+        for _ in $(seq 50); do [ -e "$lock" ] || break; sleep 0.1; done
+    fi
+    exit $status
 fi
+echo "${DISPLAY#:}" >"$3"
 # Under LeakSanitizer: the GL driver that SDL loads and unloads again leaves
 # allocations no module can be named for; leaks are looked for elsewhere.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"

@@ -1,10 +1,10 @@
-#include "frontends/interruption.hpp"
+#include "frontends/common/interruption.hpp"
 
 #include <csignal>
 #include <cstring>
 #include <string>
 
-#include "frontends/run_end.hpp"
+#include "frontends/common/run_end.hpp"
 
 namespace frontends {
 

@@ -1,4 +1,4 @@
-#include "frontends/braille_raster.hpp"
+#include "frontends/terminal/braille_raster.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal_display.hpp"
+#include "frontends/terminal/terminal_display.hpp"
 
 #include <array>
 #include <clocale>
@@ -71,29 +71,20 @@ std::optional<machine::Keystroke> keystroke_for_terminal_key(int key_code)
     }
 }
 
-std::unique_ptr<TerminalDisplay> TerminalDisplay::open(Colour phosphor, std::string& why)
+ErrorOr<std::unique_ptr<TerminalDisplay>> TerminalDisplay::open(Colour phosphor)
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        why = "standard input and output are not a terminal";
-        return nullptr;
-    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return Error("standard input and output are not a terminal");
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
-        why = "the terminal type (TERM) does not allow drawing";
-        return nullptr;
-    }
+    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
+        return Error("the terminal type (TERM) does not allow drawing");
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_ALL, "C");
-        why = "the braille picture needs a UTF-8 locale (LANG=C.UTF-8, say)";
-        return nullptr;
+        return Error("the braille picture needs a UTF-8 locale (LANG=C.UTF-8, say)");
     }
     settings_saved = tcgetattr(STDOUT_FILENO, &saved_settings) == 0;
     SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) {
-        why = std::string("curses cannot drive the terminal type ") + term;
-        return nullptr;
-    }
+    if (screen == nullptr) return Error(std::string("curses cannot drive the terminal type ") + term);
     return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(screen, phosphor));
 }
 

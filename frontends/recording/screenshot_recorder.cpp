@@ -1,6 +1,6 @@
-#include "frontends/screenshot_recorder.hpp"
+#include "frontends/recording/screenshot_recorder.hpp"
 
-#include "frontends/png_image.hpp"
+#include "frontends/recording/png_image.hpp"
 
 namespace frontends {
 
@@ -11,19 +11,17 @@ void ScreenshotRecorder::on_frame(const machine::Frame& frame)
     else last_ = frame.picture;
 }
 
-bool ScreenshotRecorder::finish(std::string& error)
+ErrorOr<void> ScreenshotRecorder::finish()
 {
     if (last_.bits.empty()) {
-        error = "no screenshot written to " + file_.target() + ": the card never showed graphics";
         file_.discard();
-        return false;
+        return Error("no screenshot written to " + file_.target() + ": the card never showed graphics");
     }
-    if (!write_png(file_.stream(), last_, phosphor_, error)) {
-        error = file_.target() + ": " + error;
+    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_); written.is_error()) {
         file_.discard();
-        return false;
+        return Error(file_.target() + ": " + written.error().message());
     }
-    return file_.commit(error);
+    return file_.commit();
 }
 
 }  // namespace frontends

@@ -12,16 +12,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "driver/run.hpp"
-#include "frontends/scripted_user.hpp"
-#include "frontends/gif_recorder.hpp"
-#include "frontends/output_file.hpp"
-#include "frontends/png_image.hpp"
-#include "frontends/screenshot_recorder.hpp"
+#include "frontends/headless/scripted_user.hpp"
+#include "frontends/recording/gif_recorder.hpp"
+#include "frontends/recording/output_file.hpp"
+#include "frontends/recording/png_image.hpp"
+#include "frontends/recording/screenshot_recorder.hpp"
 #include "machine/machine.hpp"
+#include "tests/scratch/scratch_folder.hpp"
 
 namespace {
 
@@ -46,28 +46,21 @@ public:
     std::vector<ShownFrame> frames;
 };
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() : path_(fs::temp_directory_path() / ("hgcdemo-test-" + std::to_string(::getpid()))) { fs::create_directories(path_); }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
-        return found;
-    }
+std::vector<std::string> names_in(const tests::ScratchFolder& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder.path())) found.push_back(entry.path().filename().string());
+    return found;
+}
 
-private:
-    fs::path path_;
-};
+// What went wrong, or nothing: an assertion on it shows the message when it fails.
+std::string failure(const frontends::ErrorOr<void>& result) { return result.is_error() ? result.error().message() : ""; }
 
 frontends::OutputFile create(const std::string& path)
 {
-    std::string error;
-    auto file = frontends::OutputFile::create(path, error);
-    EXPECT_TRUE(file) << error;
-    return std::move(*file);
+    frontends::ErrorOr<frontends::OutputFile> file = frontends::OutputFile::create(path);
+    if (file.is_error()) ADD_FAILURE() << file.error().message();
+    return file.release_value();
 }
 
 // One whole cycle at PC speed, run as fast as the host can, recorded.
@@ -81,8 +74,7 @@ void record_one_cycle(const std::string& path, FrameLog* log)
     frontends::ScriptedUser user(1);
     pc.add_key_source(&user);
     run_demonstration();
-    std::string error;
-    ASSERT_TRUE(recorder.finish(error)) << error;
+    ASSERT_EQ(failure(recorder.finish()), "");
 }
 
 std::string contents(const std::string& path)
@@ -139,7 +131,7 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
 
 TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     FrameLog log;
     record_one_cycle(folder.file("cycle.gif"), &log);
     bool loops = false;
@@ -167,7 +159,7 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
 // is sent again for the rest of its time, and the times still add up.
 TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     frontends::GifRecorder recorder(create(folder.file("still.gif")), frontends::green_phosphor);
     machine::Picture blank, lit;
     blank.resize(720, 348);
@@ -176,8 +168,7 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
     recorder.on_frame({blank, 0, true, true});
     recorder.on_frame({lit, 1500 * dots_per_second, true, true});  // 1,500 s later
-    std::string error;
-    ASSERT_TRUE(recorder.finish(error)) << error;
+    ASSERT_EQ(failure(recorder.finish()), "");
     bool loops = false;
     const std::vector<DecodedFrame> decoded = decode_gif(folder.file("still.gif"), loops);
     ASSERT_GE(decoded.size(), 4u);
@@ -189,7 +180,7 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
 
 TEST(GifRecording, TheSameRunGivesTheSameBytes)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     record_one_cycle(folder.file("first.gif"), nullptr);
     record_one_cycle(folder.file("second.gif"), nullptr);
     const std::string first = contents(folder.file("first.gif"));
@@ -199,13 +190,12 @@ TEST(GifRecording, TheSameRunGivesTheSameBytes)
 
 TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     machine::Picture picture;
     picture.resize(720, 348);
     for (int x = 0; x < 720; ++x) picture.bits[static_cast<std::size_t>(347 * picture.stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     picture.bits[0] = 0x80;  // the top-left pixel
-    std::string error;
-    ASSERT_TRUE(frontends::save_png(folder.file("shot.png"), picture, frontends::amber_phosphor, error)) << error;
+    ASSERT_EQ(failure(frontends::save_png(folder.file("shot.png"), picture, frontends::amber_phosphor)), "");
 
     std::FILE* file = std::fopen(folder.file("shot.png").c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -240,7 +230,7 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
 
 TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfterIt)
 {
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     frontends::ScreenshotRecorder screenshot(create(folder.file("last.png")), frontends::green_phosphor);
     machine::Picture graphics, dark, text;
     graphics.resize(720, 348);
@@ -250,35 +240,34 @@ TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfte
     screenshot.on_frame({graphics, 100, true, true});
     screenshot.on_frame({dark, 150, true, false});  // a mode switch with video off
     screenshot.on_frame({text, 200, false, true});
-    std::string error;
-    ASSERT_TRUE(screenshot.finish(error)) << error;
+    ASSERT_EQ(failure(screenshot.finish()), "");
     const std::string png = contents(folder.file("last.png"));
     // The IHDR's height field: 348 rows.
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(static_cast<unsigned char>(png[22]) << 8 | static_cast<unsigned char>(png[23]), 348);
-    ASSERT_TRUE(frontends::save_png(folder.file("graphics.png"), graphics, frontends::green_phosphor, error)) << error;
+    ASSERT_EQ(failure(frontends::save_png(folder.file("graphics.png"), graphics, frontends::green_phosphor)), "");
     EXPECT_EQ(png, contents(folder.file("graphics.png"))) << "the PNG is not of the last picture shown";
 }
 
 TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
 {
-    TemporaryFolder folder;
-    std::string error;
-    EXPECT_FALSE(frontends::OutputFile::create(folder.file("missing/out.gif"), error));
-    EXPECT_NE(error.find("missing/out.gif"), std::string::npos);
-    EXPECT_FALSE(frontends::OutputFile::create(folder.file(""), error)) << "a folder is no file";
+    const tests::ScratchFolder folder("recordings");
+    const auto in_missing_folder = frontends::OutputFile::create(folder.file("missing/out.gif"));
+    ASSERT_TRUE(in_missing_folder.is_error());
+    EXPECT_NE(in_missing_folder.error().message().find("missing/out.gif"), std::string::npos);
+    EXPECT_TRUE(frontends::OutputFile::create(folder.file("")).is_error()) << "a folder is no file";
 
     {
         auto abandoned = create(folder.file("abandoned.gif"));
         std::fputs("half", abandoned.stream());
-        EXPECT_EQ(folder.names().size(), 1u) << "written under a temporary name";
+        EXPECT_EQ(names_in(folder).size(), 1u) << "written under a temporary name";
     }
-    EXPECT_TRUE(folder.names().empty()) << "an unfinished file is removed";
+    EXPECT_TRUE(names_in(folder).empty()) << "an unfinished file is removed";
 
     auto finished = create(folder.file("finished.gif"));
     std::fputs("whole", finished.stream());
-    ASSERT_TRUE(finished.commit(error)) << error;
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"finished.gif"});
+    ASSERT_EQ(failure(finished.commit()), "");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"finished.gif"});
     EXPECT_EQ(contents(folder.file("finished.gif")), "whole");
 }
 
@@ -287,14 +276,12 @@ TEST(OutputFile, AFullDiskFailsTheCommitAndLeavesNothing)
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     // A file in a folder that cannot be written stands in for a disk that
     // fills: the stream is pointed at /dev/full.
-    TemporaryFolder folder;
+    const tests::ScratchFolder folder("recordings");
     auto file = create(folder.file("full.gif"));
     ASSERT_NE(std::freopen("/dev/full", "wb", file.stream()), nullptr);
     std::fputs("more than fits", file.stream());
-    std::string error;
-    EXPECT_FALSE(file.commit(error));
-    EXPECT_NE(error.find("full.gif"), std::string::npos);
-    EXPECT_TRUE(folder.names().empty());
+    EXPECT_NE(failure(file.commit()).find("full.gif"), std::string::npos);
+    EXPECT_TRUE(names_in(folder).empty());
 }
 
 }  // namespace

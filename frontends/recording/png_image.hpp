@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/phosphor.hpp"
+#include "frontends/common/error_or.hpp"
+#include "frontends/common/phosphor.hpp"
 #include "machine/picture.hpp"
 
 namespace frontends {
@@ -14,10 +15,10 @@ namespace frontends {
 inline constexpr int pixel_aspect_width = 29;
 inline constexpr int pixel_aspect_height = 45;
 
-// False, with `error` set, when libpng or the stream fails.
-bool write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor, std::string& error);
+// An error when libpng or the stream fails.
+ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor);
 
 // Writes a PNG through an OutputFile: complete under `path`, or nothing there.
-bool save_png(const std::string& path, const machine::Picture& picture, Colour phosphor, std::string& error);
+ErrorOr<void> save_png(const std::string& path, const machine::Picture& picture, Colour phosphor);
 
 }  // namespace frontends

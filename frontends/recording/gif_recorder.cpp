@@ -1,4 +1,4 @@
-#include "frontends/gif_recorder.hpp"
+#include "frontends/recording/gif_recorder.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +71,7 @@ GifRecorder::~GifRecorder()
 
 void GifRecorder::fail(const char* what)
 {
-    if (error_.empty()) error_ = std::string("writing ") + file_.target() + " failed: " + what;
+    if (!failure_) failure_ = Error("writing " + file_.target() + " failed: " + what);
 }
 
 void GifRecorder::start()
@@ -97,7 +97,7 @@ void GifRecorder::start()
 
 void GifRecorder::on_frame(const machine::Frame& frame)
 {
-    if (!error_.empty()) return;
+    if (failure_) return;
     if (!origin_dots_) origin_dots_ = frame.end_dots;
     const std::uint64_t since = frame.end_dots - *origin_dots_;
     latest_ = static_cast<std::int64_t>((since + dots_per_hundredth / 2) / dots_per_hundredth);
@@ -132,7 +132,7 @@ void GifRecorder::put_pending(std::int64_t delay)
 
 void GifRecorder::put_frame(int delay)
 {
-    if (!error_.empty()) return;
+    if (failure_) return;
     Rectangle changed = frames_written_ == 0 ? Rectangle{0, 0, width, height} : changed_rectangle(shown_, pending_);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
@@ -155,7 +155,7 @@ void GifRecorder::put_frame(int delay)
     ++frames_written_;
 }
 
-bool GifRecorder::finish(std::string& error)
+ErrorOr<void> GifRecorder::finish()
 {
     if (!pending_.bits.empty()) {
         // The last frame stays up for the one frame the card showed it, at least.
@@ -168,12 +168,11 @@ bool GifRecorder::finish(std::string& error)
         if (EGifCloseFile(gif_, &status) == GIF_ERROR) fail(GifErrorString(status));
         gif_ = nullptr;
     }
-    if (!error_.empty()) {
-        error = error_;
+    if (failure_) {
         file_.discard();
-        return false;
+        return *failure_;
     }
-    return file_.commit(error);
+    return file_.commit();
 }
 
 }  // namespace frontends

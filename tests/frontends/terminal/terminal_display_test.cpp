@@ -1,0 +1,90 @@
+// What the terminal makes of the card's picture and of the keys typed
+// there: braille that keeps one-pixel lines and the monitor's shape, and
+// curses' key codes that reach the PC as its own keystrokes.
+#include <gtest/gtest.h>
+
+#include <curses.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "frontends/terminal/braille_raster.hpp"
+#include "frontends/terminal/terminal_display.hpp"
+#include "machine/keyboard.hpp"
+
+namespace {
+
+machine::Picture blank_picture()
+{
+    machine::Picture picture;
+    picture.resize(720, 348);
+    return picture;
+}
+
+void light(machine::Picture& picture, int x, int y)
+{
+    picture.bits[static_cast<std::size_t>(y * picture.stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
+TEST(BrailleRaster, KeepsTheMonitorsShapeInAnyTerminal)
+{
+    struct Case {
+        int columns, rows, dots_wide, dots_high;
+    };
+    const Case cases[] = {
+        {80, 24, 128, 96},    // height-bound: 24 rows of 4 dots
+        {160, 49, 261, 195},  // tmux's 160 x 50 less the status line
+        {400, 200, 720, 348}, // never more dots than pixels
+        {10, 100, 20, 15},    // width-bound
+    };
+    for (const Case& c : cases) {
+        frontends::BrailleRaster raster;
+        raster.fit(c.columns, c.rows, 720, 348);
+        EXPECT_EQ(raster.dots_wide(), c.dots_wide) << c.columns << " x " << c.rows;
+        EXPECT_EQ(raster.dots_high(), c.dots_high) << c.columns << " x " << c.rows;
+        EXPECT_LE(raster.columns(), c.columns);
+        EXPECT_LE(raster.rows(), c.rows);
+    }
+}
+
+TEST(BrailleRaster, OnePixelLinesSurviveShrinking)
+{
+    frontends::BrailleRaster raster;
+    raster.fit(80, 24, 720, 348);
+    // Lines at the very edges: the last column and the last row.
+    machine::Picture picture = blank_picture();
+    for (int y = 0; y < 348; ++y) light(picture, 719, y);
+    for (int x = 0; x < 720; ++x) light(picture, x, 347);
+    const std::vector<std::uint8_t>& cells = raster.render(picture);
+    const int columns = raster.columns(), rows = raster.rows();
+    for (int row = 0; row < rows; ++row)
+        EXPECT_NE(cells[static_cast<std::size_t>(row * columns + columns - 1)], 0) << "right edge, row " << row;
+    for (int column = 0; column < columns; ++column)
+        EXPECT_NE(cells[static_cast<std::size_t>((rows - 1) * columns + column)], 0) << "bottom edge, column " << column;
+    EXPECT_EQ(cells[0], 0) << "nothing lit in the top-left";
+
+    // One pixel lights exactly one dot: dot 1 of the top-left cell.
+    picture = blank_picture();
+    light(picture, 0, 0);
+    const std::vector<std::uint8_t>& single = raster.render(picture);
+    EXPECT_EQ(single[0], 0x01);
+    EXPECT_EQ(std::count_if(single.begin(), single.end(), [](std::uint8_t cell) { return cell != 0; }), 1);
+}
+
+TEST(TerminalKeys, CursesKeyCodesBecomeThePcsKeystrokes)
+{
+    namespace scan = machine::scan;
+    struct Case {
+        int key;
+        std::optional<machine::Keystroke> expected;
+    };
+    const Case cases[] = {
+        {KEY_F(1), machine::Keystroke{scan::f1, 0}}, {KEY_F(10), machine::Keystroke{0x44, 0}},
+        {KEY_F(11), std::nullopt}, {KEY_UP, machine::Keystroke{scan::up, 0}},
+        {KEY_LEFT, machine::Keystroke{scan::left, 0}}, {KEY_BACKSPACE, machine::Keystroke{scan::backspace, '\b'}},
+        {KEY_ENTER, machine::Keystroke{scan::enter, '\r'}}, {KEY_DC, machine::Keystroke{scan::del, 0}},
+        {KEY_MOUSE, std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(frontends::keystroke_for_terminal_key(c.key), c.expected) << c.key;
+}
+
+}  // namespace

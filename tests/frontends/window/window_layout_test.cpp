@@ -1,0 +1,44 @@
+// Where the picture goes in a window of any size: the largest rectangle of
+// the chosen shape, centred, blown up by whole numbers so every row is as tall.
+#include <gtest/gtest.h>
+
+#include "frontends/window/window_layout.hpp"
+
+namespace {
+
+TEST(WindowLayout, FillsTheLargestRectangleOfTheChosenShapeWithEvenRows)
+{
+    struct Case {
+        int window_width, window_height;
+        frontends::LayoutChoice choice;
+        frontends::PictureLayout expected;
+    };
+    const frontends::LayoutChoice corrected{}, square{true, false}, whole{false, true}, whole_square{true, true};
+    const Case cases[] = {
+        // 4:3: 720 x 348 shows as 720 x 540, three rows of blow-up would be too many.
+        {720, 540, corrected, {1, 1, {0, 0, 720, 540}}},
+        {1440, 1080, corrected, {2, 3, {0, 0, 1440, 1080}}},
+        // A wide window letterboxes left and right.
+        {1920, 1080, corrected, {2, 3, {240, 0, 1440, 1080}}},
+        // A tall one above and below.
+        {800, 1000, corrected, {1, 1, {0, 200, 800, 600}}},
+        {1440, 696, square, {2, 2, {0, 0, 1440, 696}}},
+        {1000, 1000, square, {1, 1, {0, 258, 1000, 483}}},
+        // Whole numbers only: 2 across, 3 down is the nearest to the 4:3 shape.
+        {1600, 1200, whole, {2, 3, {80, 78, 1440, 1044}}},
+        {1000, 700, whole, {1, 2, {140, 2, 720, 696}}},
+        {2200, 1100, whole_square, {3, 3, {20, 28, 2160, 1044}}},
+        // Too small for 1 across and 2 down: the picture at its own size, whole.
+        {800, 600, whole, {1, 1, {40, 126, 720, 348}}},
+        // Too small for even one blow-up: the picture at its own size, cut.
+        {300, 200, whole_square, {1, 1, {-210, -74, 720, 348}}},
+    };
+    for (const Case& c : cases) {
+        const frontends::PictureLayout layout = frontends::lay_out_picture(c.window_width, c.window_height, 720, 348, c.choice);
+        EXPECT_EQ(layout, c.expected) << c.window_width << " x " << c.window_height << ": got " << layout.whole_x << "x"
+                                      << layout.whole_y << " at " << layout.destination.x << "," << layout.destination.y
+                                      << " " << layout.destination.width << " x " << layout.destination.height;
+    }
+}
+
+}  // namespace
