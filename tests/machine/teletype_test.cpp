@@ -16,7 +16,7 @@
 
 #include "driver/program.hpp"
 #include "driver/run.hpp"
-#include "frontends/scripted_user.hpp"
+#include "frontends/headless/scripted_user.hpp"
 #include "machine/bios.hpp"
 #include "machine/card.hpp"
 #include "machine/machine.hpp"
