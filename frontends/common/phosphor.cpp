@@ -28,6 +28,17 @@ std::optional<Colour> parse_phosphor(std::string_view text)
     return Colour{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
 }
 
+Colour level_colour(Colour phosphor, machine::Level level)
+{
+    const auto brighter = [](std::uint8_t channel) { return static_cast<std::uint8_t>(channel + (0xFF - channel + 1) / 2); };
+    switch (level) {
+    case machine::Level::off: return black;
+    case machine::Level::normal: return phosphor;
+    case machine::Level::intense: break;
+    }
+    return {brighter(phosphor.red), brighter(phosphor.green), brighter(phosphor.blue)};
+}
+
 Colour next_phosphor(Colour current)
 {
     for (std::size_t i = 0; i < named.size(); ++i)

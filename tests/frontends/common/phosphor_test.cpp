@@ -32,4 +32,14 @@ TEST(Phosphor, TheHotkeyCyclesTheThreeAndLeavesACustomColourForGreen)
     EXPECT_EQ(frontends::next_phosphor(Colour{1, 2, 3}), frontends::green_phosphor);
 }
 
+TEST(Phosphor, IntenseGlowsHalfwayToWhiteAndOffIsBlack)
+{
+    using frontends::Colour;
+    using machine::Level;
+    EXPECT_EQ(frontends::level_colour(frontends::green_phosphor, Level::off), frontends::black);
+    EXPECT_EQ(frontends::level_colour(frontends::green_phosphor, Level::normal), frontends::green_phosphor);
+    EXPECT_EQ(frontends::level_colour(Colour{0x41, 0xFF, 0x00}, Level::intense), (Colour{0xA0, 0xFF, 0x80}));
+    EXPECT_EQ(frontends::level_colour(Colour{0x00, 0x00, 0x00}, Level::intense), (Colour{0x80, 0x80, 0x80}));
+}
+
 }  // namespace
