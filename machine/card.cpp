@@ -157,6 +157,34 @@ CellLook look_of(std::uint8_t attribute, bool blink_enabled)
 
 }  // namespace
 
+std::uint32_t Card::cell_address(int row, int column) const
+{
+    return start_address() + static_cast<std::uint32_t>(row * crtc_[crtc::horizontal_displayed] + column);
+}
+
+void Card::read_text(TextScreen& screen, std::uint64_t frame) const
+{
+    screen.columns = crtc_[crtc::horizontal_displayed];
+    screen.rows = crtc_[crtc::vertical_displayed];
+    screen.cells.resize(static_cast<std::size_t>(screen.columns * screen.rows));
+    screen.blink_enabled = (mode_ & card_port::blink_enable) != 0;
+    screen.blink_shown = (frame / character_blink_frames) % 2 == 0;
+    screen.cursor_row = screen.cursor_column = -1;
+    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 &&
+                              (crtc_[crtc::cursor_start] & cursor_line_bits) <= crtc_[crtc::max_scan_line];
+    for (int row = 0; row < screen.rows; ++row) {
+        for (int column = 0; column < screen.columns; ++column) {
+            const std::uint32_t address = cell_address(row, column);
+            const std::uint32_t byte = (2 * address) & text_memory_mask;
+            screen.cells[static_cast<std::size_t>(row * screen.columns + column)] = {memory_[byte], memory_[byte + 1]};
+            if (cursor_shown && (address & crtc_address_mask) == cursor_address()) {
+                screen.cursor_row = row;
+                screen.cursor_column = column;
+            }
+        }
+    }
+}
+
 // Each cell is 9 dots wide: the glyph's 8, then a 9th that repeats the 8th for
 // the line-drawing codes and is background for the rest.
 void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
@@ -165,10 +193,11 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
     const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
     const bool blink_enabled = (mode_ & card_port::blink_enable) != 0;
     const bool blink_shown = (frame / character_blink_frames) % 2 == 0;
-    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0;
     const std::uint32_t cursor = cursor_address();
     const int cursor_start = crtc_[crtc::cursor_start] & cursor_line_bits;
     const int cursor_end = crtc_[crtc::cursor_end] & cursor_line_bits;
+    // A cursor that starts below the cell shows nowhere.
+    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 && cursor_start < lines_per_row;
     const auto on_cursor_line = [&](int line) {
         // Start past end splits the cursor into its top and bottom parts.
         return cursor_start <= cursor_end ? line >= cursor_start && line <= cursor_end
@@ -177,7 +206,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
 
     for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
         for (int c = 0; c < characters; ++c) {
-            const std::uint32_t address = start_address() + static_cast<std::uint32_t>(row * characters + c);
+            const std::uint32_t address = cell_address(row, c);
             const std::uint32_t byte = (2 * address) & text_memory_mask;
             const std::uint8_t code = memory_[byte];
             const CellLook look = look_of(memory_[byte + 1], blink_enabled);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/picture.hpp"
+#include "machine/text_screen.hpp"
 #include "seam/card_ports.hpp"
 
 namespace machine {
@@ -76,7 +77,11 @@ public:
     // is off. In text mode the frame number sets the phases of the blinking.
     void scan_out(Picture& picture, std::uint64_t frame) const;
 
+    // The cells text mode shows at the end of the `frame`-th frame.
+    void read_text(TextScreen& screen, std::uint64_t frame) const;
+
 private:
+    std::uint32_t cell_address(int row, int column) const;
     void scan_out_graphics(Picture& picture) const;
     void scan_out_text(Picture& picture, std::uint64_t frame) const;
 

@@ -134,7 +134,9 @@ void Machine::finish_frame()
     ++frames_finished_;
     if (!observers_.empty()) {
         card_.scan_out(picture_, frames_finished_);
-        const Frame frame{picture_, end, card_.graphics(), card_.video_enabled()};
+        const bool text_mode = !card_.graphics() && card_.video_enabled();
+        if (text_mode) card_.read_text(text_, frames_finished_);
+        const Frame frame{picture_, text_mode ? &text_ : nullptr, end, card_.graphics(), card_.video_enabled()};
         for (FrameObserver* observer : observers_) observer->on_frame(frame);
     }
     for (KeySource* source : key_sources_) source->deliver_keys(keyboard_);

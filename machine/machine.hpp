@@ -25,6 +25,7 @@ namespace machine {
 
 struct Frame {
     const Picture& picture;
+    const TextScreen* text;  // the cells shown, while the card is in text mode; else null
     std::uint64_t end_dots;  // when it ended, in dot-clock ticks since power-on
     bool graphics;           // the card was in graphics mode
     bool video_enabled;      // and sent its picture to the monitor
@@ -117,6 +118,7 @@ private:
     std::vector<FrameObserver*> observers_;
     std::vector<KeySource*> key_sources_;
     Picture picture_;
+    TextScreen text_;
 
     std::uint64_t frames_finished_ = 0;
     std::uint64_t frame_start_dots_ = 0;

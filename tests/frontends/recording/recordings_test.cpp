@@ -166,8 +166,8 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     lit.resize(720, 348);
     lit.bits[0] = 0x80;
     constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
-    recorder.on_frame({blank, 0, true, true});
-    recorder.on_frame({lit, 1500 * dots_per_second, true, true});  // 1,500 s later
+    recorder.on_frame({blank, nullptr, 0, true, true});
+    recorder.on_frame({lit, nullptr, 1500 * dots_per_second, true, true});  // 1,500 s later
     ASSERT_EQ(failure(recorder.finish()), "");
     bool loops = false;
     const std::vector<DecodedFrame> decoded = decode_gif(folder.file("still.gif"), loops);
@@ -237,9 +237,9 @@ TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfte
     graphics.bits[5] = 0xFF;
     dark.resize(720, 348);
     text.resize(720, 350);
-    screenshot.on_frame({graphics, 100, true, true});
-    screenshot.on_frame({dark, 150, true, false});  // a mode switch with video off
-    screenshot.on_frame({text, 200, false, true});
+    screenshot.on_frame({graphics, nullptr, 100, true, true});
+    screenshot.on_frame({dark, nullptr, 150, true, false});  // a mode switch with video off
+    screenshot.on_frame({text, nullptr, 200, false, true});
     ASSERT_EQ(failure(screenshot.finish()), "");
     const std::string png = contents(folder.file("last.png"));
     // The IHDR's height field: 348 rows.
