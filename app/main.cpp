@@ -6,6 +6,7 @@
 // an output file or the report failed, 128 + the signal's number for SIGINT,
 // SIGTERM, SIGHUP and SIGQUIT. Each failure is one line on standard error,
 // through app/failure.hpp.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -67,7 +68,12 @@ int main(int argc, char** argv)
     std::optional<frontends::GifRecorder> recorder;
     if (record_file) recorder.emplace(std::move(*record_file), options.phosphor);
     std::optional<frontends::ScreenshotRecorder> screenshot;
-    if (screenshot_file) screenshot.emplace(std::move(*screenshot_file), options.phosphor);
+    if (screenshot_file) {
+        std::optional<std::uint64_t> at_dots;
+        if (options.screenshot_seconds)
+            at_dots = static_cast<std::uint64_t>(std::llround(*options.screenshot_seconds * machine::Card::dot_clock_hz));
+        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots);
+    }
 
     int exit_status = 0;
     bool trace_flushed = true;

@@ -9,6 +9,8 @@ namespace app {
 
 namespace {
 
+constexpr int greatest_seconds = 1'000'000'000;  // about 32 years of a run
+
 // A count as a user writes it: decimal digits only, within 64 bits.
 const CLI::Validator whole_number(
     [](std::string& text) -> std::string {
@@ -20,6 +22,18 @@ const CLI::Validator whole_number(
         return {};
     },
     "N");
+
+// Seconds of emulated time: a decimal number, 0 or more.
+const CLI::Validator seconds(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end || !(value >= 0 && value <= greatest_seconds))
+            return "'" + text + "' is not a number of seconds from 0 to " + std::to_string(greatest_seconds);
+        return {};
+    },
+    "SECONDS");
 
 }  // namespace
 
@@ -56,8 +70,14 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
         ->option_text("FILE");
     cli.add_option("--record", options.record_path, "record every frame the card shows as a looping GIF")
         ->option_text("FILE.gif");
-    cli.add_option("--screenshot", options.screenshot_path, "save the last graphics frame as a PNG when the run ends")
-        ->option_text("FILE.png");
+    auto* screenshot_option =
+        cli.add_option("--screenshot", options.screenshot_path, "save the last frame the card showed as a PNG when the run ends")
+            ->option_text("FILE.png");
+    cli.add_option("--screenshot-at", options.screenshot_seconds,
+                   "the screenshot is the frame showing SECONDS of emulated time after power-on")
+        ->check(seconds)
+        ->needs(screenshot_option)
+        ->option_text("SECONDS");
     std::string phosphor = "green";
     cli.add_option("--phosphor", phosphor, "the colour lit pixels glow in: green (default), amber, white or RRGGBB")
         ->check([](const std::string& text) {

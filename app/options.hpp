@@ -22,7 +22,8 @@ struct Options {
     std::optional<std::uint64_t> cycles;   // unset: 1 headless, else until a key
     std::string trace_path;
     std::string record_path;      // a GIF of every frame the card shows
-    std::string screenshot_path;  // a PNG of the last graphics frame
+    std::string screenshot_path;  // a PNG of the last frame the card showed
+    std::optional<double> screenshot_seconds;  // or of the frame showing at this emulated time
     frontends::Colour phosphor = frontends::green_phosphor;
     frontends::LayoutChoice layout;
 };

@@ -27,7 +27,9 @@ constexpr std::uint32_t bank_size = 0x2000;
 
 constexpr std::uint32_t text_memory_mask = 0x0FFF;    // text mode reads the first 4 KiB, wrapping there
 constexpr std::uint32_t crtc_address_mask = 0x3FFF;   // the controller's 14-bit memory address
-constexpr std::uint8_t cursor_line_bits = 0x1F;       // R10 and R11 bits 0-4; R10's blink bits are unused
+constexpr std::uint8_t cursor_line_bits = 0x1F;       // R10 and R11 bits 0-4
+// R10 bits 5-6: 01 turns the cursor off; the card blinks any other with its own clock.
+constexpr std::uint8_t cursor_mode_bits = 0x60, cursor_off = 0x20;
 constexpr std::uint32_t full_cell = 0x1FF;            // all 9 dots of a cell line
 constexpr int underline_line = 12;                    // the cell line the underline attribute lights
 constexpr std::uint8_t line_drawing_first = 0xC0, line_drawing_last = 0xDF;
@@ -171,7 +173,8 @@ void Card::read_text(TextScreen& screen, std::uint64_t frame) const
     screen.blink_shown = (frame / character_blink_frames) % 2 == 0;
     screen.cursor_row = screen.cursor_column = -1;
     const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 &&
-                              (crtc_[crtc::cursor_start] & cursor_line_bits) <= crtc_[crtc::max_scan_line];
+                              (crtc_[crtc::cursor_start] & cursor_line_bits) <= crtc_[crtc::max_scan_line] &&
+                              (crtc_[crtc::cursor_start] & cursor_mode_bits) != cursor_off;
     for (int row = 0; row < screen.rows; ++row) {
         for (int column = 0; column < screen.columns; ++column) {
             const std::uint32_t address = cell_address(row, column);
@@ -197,7 +200,8 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
     const int cursor_start = crtc_[crtc::cursor_start] & cursor_line_bits;
     const int cursor_end = crtc_[crtc::cursor_end] & cursor_line_bits;
     // A cursor that starts below the cell shows nowhere.
-    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 && cursor_start < lines_per_row;
+    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 && cursor_start < lines_per_row &&
+                              (crtc_[crtc::cursor_start] & cursor_mode_bits) != cursor_off;
     const auto on_cursor_line = [&](int line) {
         // Start past end splits the cursor into its top and bottom parts.
         return cursor_start <= cursor_end ? line >= cursor_start && line <= cursor_end

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace frontends {
@@ -16,15 +17,16 @@ struct Rectangle {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
-// The smallest rectangle holding every pixel in which the two pictures differ.
-Rectangle changed_rectangle(const machine::Picture& before, const machine::Picture& after)
+// The smallest rectangle holding every pixel in which one plane of the two pictures differs.
+Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                            const machine::Picture& shape)
 {
-    Rectangle changed{after.width, after.height, 0, 0};
-    for (int y = 0; y < after.height; ++y) {
-        const std::uint8_t* a = before.bits.data() + static_cast<std::size_t>(y * after.stride);
-        const std::uint8_t* b = after.bits.data() + static_cast<std::size_t>(y * after.stride);
-        if (std::memcmp(a, b, static_cast<std::size_t>(after.stride)) == 0) continue;
-        int first = 0, last = after.stride - 1;
+    Rectangle changed{shape.width, shape.height, 0, 0};
+    for (int y = 0; y < shape.height; ++y) {
+        const std::uint8_t* a = before.data() + static_cast<std::size_t>(y * shape.stride);
+        const std::uint8_t* b = after.data() + static_cast<std::size_t>(y * shape.stride);
+        if (std::memcmp(a, b, static_cast<std::size_t>(shape.stride)) == 0) continue;
+        int first = 0, last = shape.stride - 1;
         while (a[first] == b[first]) ++first;
         while (a[last] == b[last]) --last;
         const int left = first * 8 + __builtin_clz(static_cast<unsigned>(a[first] ^ b[first])) - 24;
@@ -32,6 +34,27 @@ Rectangle changed_rectangle(const machine::Picture& before, const machine::Pictu
         changed = {std::min(changed.left, left), std::min(changed.top, y), std::max(changed.right, right), y + 1};
     }
     return changed;
+}
+
+// Where either the lit or the intense pixels differ.
+Rectangle changed_rectangle(const machine::Picture& before, const machine::Picture& after)
+{
+    const Rectangle lit = changed_rectangle(before.bits, after.bits, after);
+    const Rectangle intense = changed_rectangle(before.intense, after.intense, after);
+    if (lit.empty()) return intense;
+    if (intense.empty()) return lit;
+    return {std::min(lit.left, intense.left), std::min(lit.top, intense.top), std::max(lit.right, intense.right),
+            std::max(lit.bottom, intense.bottom)};
+}
+
+// Palette entries: black, the phosphor, its intense tint, and a spare black
+// (a GIF palette holds a power of two).
+constexpr int palette_size = 4;
+constexpr int colour_resolution = 2;  // bits a palette index takes
+GifPixelType palette_index(const machine::Picture& picture, int x, int y)
+{
+    if (!picture.lit(x, y)) return 0;
+    return picture.bright(x, y) ? 2 : 1;
 }
 
 int write_to_stream(GifFileType* gif, const GifByteType* bytes, int length)
@@ -48,13 +71,15 @@ machine::Picture fit_picture(const machine::Picture& picture, int width, int hei
     fitted.resize(width, height);
     const int rows = std::min(height, picture.height);
     const int bytes = std::min(fitted.stride, picture.stride);
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(fitted.bits.data() + static_cast<std::size_t>(y * fitted.stride),
-                    picture.bits.data() + static_cast<std::size_t>(y * picture.stride), static_cast<std::size_t>(bytes));
-    if (picture.width < width && picture.width % 8 != 0)  // bits past a narrower picture's edge are not its pixels
+    for (auto [from, to] : {std::pair{&picture.bits, &fitted.bits}, std::pair{&picture.intense, &fitted.intense}}) {
         for (int y = 0; y < rows; ++y)
-            fitted.bits[static_cast<std::size_t>(y * fitted.stride + picture.width / 8)] &=
-                static_cast<std::uint8_t>(0xFF00 >> (picture.width % 8));
+            std::memcpy(to->data() + static_cast<std::size_t>(y * fitted.stride),
+                        from->data() + static_cast<std::size_t>(y * picture.stride), static_cast<std::size_t>(bytes));
+        if (picture.width < width && picture.width % 8 != 0)  // bits past a narrower picture's edge are not its pixels
+            for (int y = 0; y < rows; ++y)
+                (*to)[static_cast<std::size_t>(y * fitted.stride + picture.width / 8)] &=
+                    static_cast<std::uint8_t>(0xFF00 >> (picture.width % 8));
+    }
     return fitted;
 }
 
@@ -80,9 +105,13 @@ void GifRecorder::start()
     gif_ = EGifOpen(file_.stream(), write_to_stream, &status);
     if (gif_ == nullptr) return fail(GifErrorString(status));
     EGifSetGifVersion(gif_, true);  // the loop and delays need GIF89a
-    GifColorType colours[2] = {{black.red, black.green, black.blue}, {phosphor_.red, phosphor_.green, phosphor_.blue}};
-    ColorMapObject* palette = GifMakeMapObject(2, colours);
-    const int put = EGifPutScreenDesc(gif_, width, height, 1, 0, palette);
+    GifColorType colours[palette_size] = {};
+    for (const machine::Level level : {machine::Level::normal, machine::Level::intense}) {
+        const Colour colour = level_colour(phosphor_, level);
+        colours[static_cast<int>(level)] = {colour.red, colour.green, colour.blue};
+    }
+    ColorMapObject* palette = GifMakeMapObject(palette_size, colours);
+    const int put = EGifPutScreenDesc(gif_, width, height, colour_resolution, 0, palette);
     GifFreeMapObject(palette);
     if (put == GIF_ERROR) return fail(GifErrorString(gif_->Error));
     // NETSCAPE2.0 block: loop count 0, for ever.
@@ -114,8 +143,12 @@ void GifRecorder::on_frame(const machine::Frame& frame)
         put_pending(latest_ - pending_start_);
         pending_start_ = latest_;
     }
-    if (fits) pending_.bits = frame.picture.bits;
-    else pending_ = fit_picture(frame.picture, width, height);
+    if (fits) {
+        pending_.bits = frame.picture.bits;
+        pending_.intense = frame.picture.intense;
+    } else {
+        pending_ = fit_picture(frame.picture, width, height);
+    }
 }
 
 // A frame's delay holds 655.35 s at most: a picture that stands longer is
@@ -148,10 +181,11 @@ void GifRecorder::put_frame(int delay)
         return fail(GifErrorString(gif_->Error));
     std::vector<GifPixelType> row(static_cast<std::size_t>(changed.right - changed.left));
     for (int y = changed.top; y < changed.bottom; ++y) {
-        for (int x = changed.left; x < changed.right; ++x) row[static_cast<std::size_t>(x - changed.left)] = pending_.lit(x, y);
+        for (int x = changed.left; x < changed.right; ++x) row[static_cast<std::size_t>(x - changed.left)] = palette_index(pending_, x, y);
         if (EGifPutLine(gif_, row.data(), static_cast<int>(row.size())) == GIF_ERROR) return fail(GifErrorString(gif_->Error));
     }
     shown_.bits = pending_.bits;
+    shown_.intense = pending_.intense;
     ++frames_written_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Records every frame the card shows as a looping two-colour GIF. Each frame
+// Records every frame the card shows as a looping GIF in the phosphor's
+// normal and intense colours on black. Each frame
 // sends only the rectangle that changed, identical frames are merged, and the
 // delays come from rounded cumulative timestamps, so the recording keeps the
 // card's time however long it runs.
@@ -17,10 +18,10 @@ namespace frontends {
 
 class GifRecorder : public machine::FrameObserver {
 public:
-    // The recording's size: the card's graphics picture. Other pictures (text
-    // mode, which shows dark) are cut or padded to it.
+    // The recording's size holds both of the card's pictures, 720 x 348
+    // graphics at the top and 720 x 350 text; others are cut or padded to it.
     static constexpr int width = 720;
-    static constexpr int height = 348;
+    static constexpr int height = 350;
     // Viewers treat delays below two hundredths as "as slow as they like".
     static constexpr int shortest_delay = 2;
     static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits

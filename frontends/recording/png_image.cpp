@@ -1,6 +1,9 @@
 #include "frontends/recording/png_image.hpp"
 
+#include <algorithm>
 #include <csetjmp>
+#include <numeric>
+#include <vector>
 #include <png.h>
 
 #include "frontends/recording/output_file.hpp"
@@ -9,6 +12,9 @@ namespace frontends {
 
 ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor)
 {
+    const bool intense = std::any_of(picture.intense.begin(), picture.intense.end(), [](std::uint8_t b) { return b != 0; });
+    const int levels = intense ? 3 : 2;
+    std::vector<png_byte> row(intense ? static_cast<std::size_t>(picture.width + 3) / 4 : 0);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -21,15 +27,33 @@ ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colo
         return Error("libpng failed to write the image");
     }
     png_init_io(png, stream);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 1,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[2] = {{black.red, black.green, black.blue}, {phosphor.red, phosphor.green, phosphor.blue}};
-    png_set_PLTE(png, info, palette, 2);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+                 intense ? 2 : 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[3];
+    for (int level = 0; level < levels; ++level) {
+        const Colour colour = level_colour(phosphor, static_cast<machine::Level>(level));
+        palette[level] = {colour.red, colour.green, colour.blue};
+    }
+    png_set_PLTE(png, info, palette, levels);
     // pHYs gives pixels per unit: fewer across than down makes a pixel narrower than tall.
-    png_set_pHYs(png, info, pixel_aspect_height, pixel_aspect_width, PNG_RESOLUTION_UNKNOWN);
+    const int across = screen_aspect_height * picture.width, down = screen_aspect_width * picture.height;
+    const int common = std::max(1, std::gcd(across, down));
+    png_set_pHYs(png, info, static_cast<png_uint_32>(across / common), static_cast<png_uint_32>(down / common),
+                 PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, picture.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.stride));
+    for (int y = 0; y < picture.height; ++y) {
+        if (!intense) {
+            png_write_row(png, picture.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.stride));
+            continue;
+        }
+        std::fill(row.begin(), row.end(), png_byte{0});
+        for (int x = 0; x < picture.width; ++x) {
+            const int index = picture.lit(x, y) ? (picture.bright(x, y) ? 2 : 1) : 0;
+            row[static_cast<std::size_t>(x / 4)] |= static_cast<png_byte>(index << (6 - 2 * (x % 4)));
+        }
+        png_write_row(png, row.data());
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return {};

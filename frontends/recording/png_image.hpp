@@ -1,6 +1,7 @@
 #pragma once
-// A picture of the card as a PNG: one bit a pixel, a two-entry palette of
-// black and the phosphor, and the monitor's pixel shape in the pHYs chunk.
+// A picture of the card as a PNG: a palette of black and the phosphor (one
+// bit a pixel), and its intense tint where the picture has intense pixels
+// (two bits a pixel); and the monitor's pixel shape in the pHYs chunk.
 #include <cstdio>
 #include <string>
 
@@ -10,10 +11,11 @@
 
 namespace frontends {
 
-// On the monitor a pixel of the 720 x 348 picture, which fills a 4:3 screen,
-// is 29/45 as wide as it is tall (720/4 : 348/3).
-inline constexpr int pixel_aspect_width = 29;
-inline constexpr int pixel_aspect_height = 45;
+// Every picture fills the monitor's 4:3 screen, so a pixel of a W x H
+// picture is 4H/3W as wide as it is tall: 29/45 for 720 x 348 graphics,
+// 35/54 for 720 x 350 text.
+inline constexpr int screen_aspect_width = 4;
+inline constexpr int screen_aspect_height = 3;
 
 // An error when libpng or the stream fails.
 ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor);

@@ -1,21 +1,45 @@
 #include "frontends/recording/screenshot_recorder.hpp"
 
+#include <cstdio>
+
 #include "frontends/recording/png_image.hpp"
 
 namespace frontends {
 
+namespace {
+
+std::string seconds_text(std::uint64_t dots)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(dots) / machine::Card::dot_clock_hz);
+    return text;
+}
+
+}  // namespace
+
 void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 {
-    if (!frame.graphics || !frame.video_enabled) return;  // a mode switch's dark frames are not pictures
-    if (last_.width == frame.picture.width && last_.height == frame.picture.height) last_.bits = frame.picture.bits;
-    else last_ = frame.picture;
+    last_end_dots_ = frame.end_dots;
+    if (at_dots_) {
+        // A frame shows from its end until the next one ends.
+        if (frame.end_dots > *at_dots_) passed_time_ = true;
+        if (passed_time_) return;
+    } else if (!frame.video_enabled) {
+        return;  // a mode switch's dark frames are not pictures
+    }
+    last_ = frame.picture;
+    kept_ = true;
 }
 
 ErrorOr<void> ScreenshotRecorder::finish()
 {
-    if (last_.bits.empty()) {
+    std::string missing;
+    if (!kept_) missing = at_dots_ ? "no frame had ended by then" : "the card never showed a picture";
+    else if (at_dots_ && !passed_time_)
+        missing = "the run ended at " + seconds_text(last_end_dots_) + ", before " + seconds_text(*at_dots_);
+    if (!missing.empty()) {
         file_.discard();
-        return Error("no screenshot written to " + file_.target() + ": the card never showed graphics");
+        return Error("no screenshot written to " + file_.target() + ": " + missing);
     }
     if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_); written.is_error()) {
         file_.discard();

@@ -1,6 +1,9 @@
 #pragma once
-// Keeps the last graphics frame the card showed, to write it as a PNG when
-// the run ends.
+// Keeps one frame the card showed, to write it as a PNG when the run ends:
+// the last one with video on, or the one showing at a chosen emulated time.
+#include <cstdint>
+#include <optional>
+
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/output_file.hpp"
@@ -10,17 +13,26 @@ namespace frontends {
 
 class ScreenshotRecorder : public machine::FrameObserver {
 public:
-    ScreenshotRecorder(OutputFile file, Colour phosphor) : file_(std::move(file)), phosphor_(phosphor) {}
+    // `at_dots`: the emulated time, in dot-clock ticks since power-on, of
+    // the frame wanted; unset for the last frame.
+    ScreenshotRecorder(OutputFile file, Colour phosphor, std::optional<std::uint64_t> at_dots = std::nullopt)
+        : file_(std::move(file)), phosphor_(phosphor), at_dots_(at_dots)
+    {
+    }
 
     void on_frame(const machine::Frame& frame) override;
-    // An error, with no file left, when there is no graphics frame to write
-    // or writing failed.
+    // An error, with no file left, when there is no such frame to write or
+    // writing failed.
     ErrorOr<void> finish();
 
 private:
     OutputFile file_;
     Colour phosphor_;
+    std::optional<std::uint64_t> at_dots_;
     machine::Picture last_;
+    bool kept_ = false;           // `last_` holds a frame
+    bool passed_time_ = false;    // a frame ended after `at_dots_`: `last_`, if kept, is the one showing then
+    std::uint64_t last_end_dots_ = 0;
 };
 
 }  // namespace frontends

@@ -333,6 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"start_past_last_line_14_to_2", normal, 0x0E, 0x02, 0, 0, lit, lit},
         CursorCase{"start_past_last_line_14_to_15", normal, 0x0E, 0x0F, 0, 0, lit, lit},
         CursorCase{"start_past_last_line_31_to_31", normal, 0x1F, 0x1F, 0, 0, lit, lit},
+        CursorCase{"turned_off_by_r10_bits_5_and_6", normal, 0x2B, 0x0C, 0, 0, lit, lit},
+        CursorCase{"r10_blink_bits_10_still_shown", normal, 0x4B, 0x0C, 0, mode_07h_cursor, lit, lit},
         CursorCase{"intense_cell_0Fh", intense, 0x0B, 0x0C, 0, mode_07h_cursor, bright, bright},
         CursorCase{"blank_cell_00h", 0x00, 0x0B, 0x0C, 0, mode_07h_cursor, lit, off},
         CursorCase{"blank_intense_cell_08h", 0x08, 0x0B, 0x0C, 0, mode_07h_cursor, lit, off}),

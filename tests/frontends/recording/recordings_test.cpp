@@ -97,8 +97,8 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
     if (gif == nullptr) return {};
     EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
     EXPECT_EQ(gif->SWidth, 720);
-    EXPECT_EQ(gif->SHeight, 348);
-    EXPECT_EQ(gif->SColorMap->ColorCount, 2);
+    EXPECT_EQ(gif->SHeight, 350) << "tall enough for the text screen";
+    EXPECT_EQ(gif->SColorMap->ColorCount, 4) << "black, normal, intense and a spare";
     loops = false;
     machine::Picture screen;
     screen.resize(gif->SWidth, gif->SHeight);
@@ -119,8 +119,12 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
             for (int x = 0; x < at.Width; ++x) {
                 const auto byte = static_cast<std::size_t>((at.Top + y) * screen.stride + (at.Left + x) / 8);
                 const auto bit = static_cast<std::uint8_t>(0x80 >> ((at.Left + x) % 8));
-                if (image.RasterBits[y * at.Width + x] != 0) screen.bits[byte] |= bit;
+                const GifPixelType index = image.RasterBits[y * at.Width + x];
+                EXPECT_LT(index, 3) << "the spare colour is never used";
+                if (index != 0) screen.bits[byte] |= bit;
                 else screen.bits[byte] &= static_cast<std::uint8_t>(~bit);
+                if (index == 2) screen.intense[byte] |= bit;
+                else screen.intense[byte] &= static_cast<std::uint8_t>(~bit);
             }
         frames.push_back({time, control.DelayTime, screen});
         time += control.DelayTime;
@@ -162,8 +166,8 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     const tests::ScratchFolder folder("recordings");
     frontends::GifRecorder recorder(create(folder.file("still.gif")), frontends::green_phosphor);
     machine::Picture blank, lit;
-    blank.resize(720, 348);
-    lit.resize(720, 348);
+    blank.resize(720, 350);
+    lit.resize(720, 350);
     lit.bits[0] = 0x80;
     constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
     recorder.on_frame({blank, nullptr, 0, true, true});
@@ -228,25 +232,111 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
     EXPECT_EQ(rows, picture.bits);
 }
 
-TEST(ScreenshotRecorder, WritesTheLastGraphicsFrameShownNotTheDarkOrTextOnesAfterIt)
+// What a PNG file holds, for comparing with a picture saved directly.
+std::string png_of(const tests::ScratchFolder& folder, const machine::Picture& picture)
+{
+    EXPECT_EQ(failure(frontends::save_png(folder.file("expected.png"), picture, frontends::green_phosphor)), "");
+    return contents(folder.file("expected.png"));
+}
+
+TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterIt)
 {
     const tests::ScratchFolder folder("recordings");
-    frontends::ScreenshotRecorder screenshot(create(folder.file("last.png")), frontends::green_phosphor);
     machine::Picture graphics, dark, text;
     graphics.resize(720, 348);
     graphics.bits[5] = 0xFF;
     dark.resize(720, 348);
     text.resize(720, 350);
-    screenshot.on_frame({graphics, nullptr, 100, true, true});
-    screenshot.on_frame({dark, nullptr, 150, true, false});  // a mode switch with video off
-    screenshot.on_frame({text, nullptr, 200, false, true});
-    ASSERT_EQ(failure(screenshot.finish()), "");
-    const std::string png = contents(folder.file("last.png"));
-    // The IHDR's height field: 348 rows.
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(static_cast<unsigned char>(png[22]) << 8 | static_cast<unsigned char>(png[23]), 348);
-    ASSERT_EQ(failure(frontends::save_png(folder.file("graphics.png"), graphics, frontends::green_phosphor)), "");
-    EXPECT_EQ(png, contents(folder.file("graphics.png"))) << "the PNG is not of the last picture shown";
+    text.bits[7] = 0x0F;
+    {
+        frontends::ScreenshotRecorder screenshot(create(folder.file("text.png")), frontends::green_phosphor);
+        screenshot.on_frame({graphics, nullptr, 100, true, true});
+        screenshot.on_frame({dark, nullptr, 150, true, false});  // a mode switch with video off
+        screenshot.on_frame({text, nullptr, 200, false, true});
+        ASSERT_EQ(failure(screenshot.finish()), "");
+    }
+    EXPECT_EQ(contents(folder.file("text.png")), png_of(folder, text));
+    {
+        frontends::ScreenshotRecorder screenshot(create(folder.file("graphics.png")), frontends::green_phosphor);
+        screenshot.on_frame({graphics, nullptr, 100, true, true});
+        screenshot.on_frame({dark, nullptr, 150, false, false});
+        ASSERT_EQ(failure(screenshot.finish()), "");
+    }
+    EXPECT_EQ(contents(folder.file("graphics.png")), png_of(folder, graphics)) << "dark frames are not pictures";
+}
+
+// A frame shows from its end until the next one ends: asked for a moment,
+// the recorder keeps the frame on the screen then, dark or not.
+TEST(ScreenshotRecorder, AtAnEmulatedTimeTakesTheFrameShowingThen)
+{
+    const tests::ScratchFolder folder("recordings");
+    machine::Picture first, second, third;
+    for (machine::Picture* picture : {&first, &second, &third}) picture->resize(720, 348);
+    first.bits[0] = 0x80;
+    third.bits[1] = 0x80;
+    struct Case {
+        std::uint64_t at;
+        const machine::Picture* expected;  // null: no screenshot, and why
+        const char* why;
+    };
+    for (const Case& c : {Case{100, &first, nullptr}, Case{199, &first, nullptr}, Case{200, &second, nullptr},
+                          Case{299, &second, nullptr}, Case{99, nullptr, "no frame had ended by then"},
+                          Case{300, nullptr, "before"}}) {
+        const std::string name = folder.file("at-" + std::to_string(c.at) + ".png");
+        frontends::ScreenshotRecorder screenshot(create(name), frontends::green_phosphor, c.at);
+        screenshot.on_frame({first, nullptr, 100, true, true});
+        screenshot.on_frame({second, nullptr, 200, true, false});
+        screenshot.on_frame({third, nullptr, 300, true, true});
+        const std::string error = failure(screenshot.finish());
+        if (c.expected == nullptr) {
+            EXPECT_NE(error.find(c.why), std::string::npos) << c.at << ": " << error;
+            EXPECT_FALSE(fs::exists(name)) << c.at;
+        } else {
+            EXPECT_EQ(error, "") << c.at;
+            EXPECT_EQ(contents(name), png_of(folder, *c.expected)) << c.at;
+        }
+    }
+}
+
+TEST(PngImage, HoldsIntensePixelsAtTwoBitsAPixelWithTheTextScreensShape)
+{
+    const tests::ScratchFolder folder("recordings");
+    machine::Picture picture;
+    picture.resize(720, 350);
+    picture.put(0, 0, machine::Level::normal);
+    picture.put(1, 0, machine::Level::intense);
+    picture.put(719, 349, machine::Level::intense);
+    ASSERT_EQ(failure(frontends::save_png(folder.file("text.png"), picture, frontends::green_phosphor)), "");
+
+    std::FILE* file = std::fopen(folder.file("text.png").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_height(png, info), 350u);
+    EXPECT_EQ(png_get_bit_depth(png, info), 2);
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    ASSERT_EQ(entries, 3);
+    const frontends::Colour intense = frontends::level_colour(frontends::green_phosphor, machine::Level::intense);
+    EXPECT_EQ(palette[2].red, intense.red);
+    EXPECT_EQ(palette[2].blue, intense.blue);
+    png_uint_32 across = 0, down = 0;
+    int unit = 0;
+    ASSERT_TRUE(png_get_pHYs(png, info, &across, &down, &unit));
+    // 720 x 350 on a 4:3 screen: a pixel 35/54 as wide as tall.
+    EXPECT_EQ(across, 54u);
+    EXPECT_EQ(down, 35u);
+    std::vector<png_byte> row(180);
+    png_read_row(png, row.data(), nullptr);
+    EXPECT_EQ(row[0], 0x60) << "normal, then intense, then two dark pixels";
+    for (int y = 1; y < 350; ++y) png_read_row(png, row.data(), nullptr);
+    EXPECT_EQ(row[179], 0x02);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
 }
 
 TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
