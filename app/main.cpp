@@ -102,6 +102,7 @@ int main(int argc, char** argv)
 
         try {
             run_demonstration();
+            pc.finish_frame_under_way();
         } catch (const frontends::RunEnded& end) {
             exit_status = end.exit_status;
             ending = end.why;

@@ -3,6 +3,7 @@
 #include "machine/character_rom.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace machine {
@@ -132,6 +133,31 @@ void Card::scan_out_graphics(Picture& picture) const
 
 namespace {
 
+// Writes a scan line a cell of 9 dots at a time, the leftmost dot in a
+// byte's most significant bit.
+class DotWriter {
+public:
+    explicit DotWriter(std::uint8_t* out) : out_(out) {}
+    void put(std::uint32_t dots)
+    {
+        pending_ = pending_ << Card::dots_per_text_character | dots;
+        count_ += Card::dots_per_text_character;
+        while (count_ >= 8) {
+            count_ -= 8;
+            *out_++ = static_cast<std::uint8_t>(pending_ >> count_);
+        }
+    }
+    void finish()
+    {
+        if (count_ > 0) *out_ = static_cast<std::uint8_t>(pending_ << (8 - count_));
+    }
+
+private:
+    std::uint8_t* out_;
+    std::uint32_t pending_ = 0;
+    int count_ = 0;
+};
+
 // How a cell's attribute byte shows on the monochrome monitor.
 struct CellLook {
     Level foreground = Level::off;  // the glyph's dots, and the underline
@@ -208,31 +234,44 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
                                           : line <= cursor_end || line >= cursor_start;
     };
 
+    struct Cell {
+        std::uint8_t code;
+        CellLook look;
+        bool cursor;
+    };
+    std::array<Cell, 256> cells{};
     for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
         for (int c = 0; c < characters; ++c) {
             const std::uint32_t address = cell_address(row, c);
             const std::uint32_t byte = (2 * address) & text_memory_mask;
-            const std::uint8_t code = memory_[byte];
-            const CellLook look = look_of(memory_[byte + 1], blink_enabled);
-            const bool foreground_hidden = look.blinks && !blink_shown;
-            const bool has_cursor = cursor_shown && (address & crtc_address_mask) == cursor;
-            for (int line = 0; line < lines_per_row; ++line) {
-                std::uint32_t dots = line < glyph_lines ? character_rom[code][line] : 0;
+            Cell& cell = cells[static_cast<std::size_t>(c)];
+            cell = {memory_[byte], look_of(memory_[byte + 1], blink_enabled),
+                    cursor_shown && (address & crtc_address_mask) == cursor};
+            if (cell.look.blinks && !blink_shown) cell.look.foreground = cell.look.background;
+        }
+        for (int line = 0; line < lines_per_row; ++line) {
+            const auto offset = static_cast<std::size_t>((row * lines_per_row + line) * picture.stride);
+            DotWriter lit(picture.bits.data() + offset), bright(picture.intense.data() + offset);
+            for (int c = 0; c < characters; ++c) {
+                const Cell& cell = cells[static_cast<std::size_t>(c)];
+                std::uint32_t dots = line < glyph_lines ? character_rom[cell.code][line] : 0u;
                 dots <<= 1;
-                if (code >= line_drawing_first && code <= line_drawing_last) dots |= dots >> 1 & 1;
-                if (look.underline && line == underline_line) dots = full_cell;
-                if (foreground_hidden) dots = 0;
-                Level level_of_dots = look.foreground;
-                if (has_cursor && on_cursor_line(line)) {
+                if (cell.code >= line_drawing_first && cell.code <= line_drawing_last) dots |= dots >> 1 & 1;
+                if (cell.look.underline && line == underline_line) dots = full_cell;
+                Level foreground = cell.look.foreground;
+                if (cell.cursor && on_cursor_line(line)) {
                     dots = full_cell;
-                    if (level_of_dots == Level::off) level_of_dots = Level::normal;
+                    if (foreground == Level::off) foreground = Level::normal;
                 }
-                const int y = row * lines_per_row + line;
-                for (int dot = 0; dot < dots_per_text_character; ++dot) {
-                    const bool foreground = (dots >> (dots_per_text_character - 1 - dot)) & 1;
-                    picture.put(c * dots_per_text_character + dot, y, foreground ? level_of_dots : look.background);
-                }
+                const std::uint32_t background_dots = ~dots & full_cell;
+                const auto where = [&](Level level) {
+                    return (foreground == level ? dots : 0u) | (cell.look.background == level ? background_dots : 0u);
+                };
+                lit.put(full_cell & ~where(Level::off));
+                bright.put(where(Level::intense));
             }
+            lit.finish();
+            bright.finish();
         }
     }
 }

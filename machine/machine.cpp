@@ -123,6 +123,12 @@ void Machine::set_next_deadline()
     bus.deadline = speed_ == Speed::host ? std::min(bus.cycles + host_operations_per_look, frame_end) : frame_end;
 }
 
+void Machine::finish_frame_under_way()
+{
+    bus.cycles = std::max(bus.cycles, dots_to_cycles(frame_start_dots_ + timing_.length));
+    reach_deadline();
+}
+
 void Machine::catch_up(std::uint64_t dots)
 {
     while (dots >= frame_start_dots_ + timing_.length) finish_frame();

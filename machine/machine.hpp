@@ -81,6 +81,10 @@ public:
     void add_key_source(KeySource* source) { key_sources_.push_back(source); }
     void remove_key_source(KeySource* source) { std::erase(key_sources_, source); }
 
+    // Once the program has returned, the card goes on showing what it left:
+    // the clock runs to the end of the frame under way, which observers get.
+    void finish_frame_under_way();
+
     std::uint64_t frames_finished() const { return frames_finished_; }
     // Processor cycles since power-on.
     std::uint64_t cycles() const;

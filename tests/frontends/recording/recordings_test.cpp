@@ -159,6 +159,50 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
     EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay);
 }
 
+// The recording ends on the text screen: the report as the console printed
+// it, a lit cell for each printed character and a dark one for each blank,
+// and nothing below the row the cursor is left on.
+TEST(GifRecording, EndsOnTheReportOnTheTextScreen)
+{
+    const tests::ScratchFolder folder("recordings");
+    std::string report;
+    {
+        frontends::GifRecorder recorder(create(folder.file("run.gif")), frontends::green_phosphor);
+        machine::Machine pc(machine::Speed::at, machine::Pacing::fast);
+        pc.set_console([&report](std::string_view text) { report += text; });
+        pc.add_frame_observer(&recorder);
+        frontends::ScriptedUser user(0);
+        pc.add_key_source(&user);
+        run_demonstration();
+        pc.finish_frame_under_way();
+        ASSERT_EQ(failure(recorder.finish()), "");
+    }
+    bool loops = false;
+    const std::vector<DecodedFrame> decoded = decode_gif(folder.file("run.gif"), loops);
+    ASSERT_FALSE(decoded.empty());
+    const machine::Picture& screen = decoded.back().picture;
+    constexpr int cell_width = 9, cell_height = 14;
+    const auto cell_lit = [&screen](int row, int column) {
+        for (int y = row * cell_height; y < (row + 1) * cell_height; ++y)
+            for (int x = column * cell_width; x < (column + 1) * cell_width; ++x)
+                if (screen.lit(x, y)) return true;
+        return false;
+    };
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = report.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(report.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines[0], "On  point = ffff");
+    const int cursor_row = static_cast<int>(lines.size());
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            const std::string& line = row < cursor_row ? lines[static_cast<std::size_t>(row)] : std::string();
+            const bool printed = column < static_cast<int>(line.size()) && line[static_cast<std::size_t>(column)] != ' ';
+            if (row == cursor_row && column == 0) continue;  // the cursor, lit or not as it blinks
+            EXPECT_EQ(cell_lit(row, column), printed) << "row " << row << " column " << column;
+        }
+}
+
 // A picture that stands longer than one frame's delay field holds (655.35 s)
 // is sent again for the rest of its time, and the times still add up.
 TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
