@@ -94,6 +94,7 @@ void Card::scan_out(Picture& picture, std::uint64_t frame) const
     const int height = crtc_[crtc::vertical_displayed] * lines_per_row;
     if (picture.width != width || picture.height != height) picture.resize(width, height);
     std::fill(picture.intense.begin(), picture.intense.end(), std::uint8_t{0});
+    if (width == 0 || height == 0) return;  // R1 or R6 of 0: nothing on the screen
     if (!video_enabled()) {
         std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
     } else if (graphics()) {
