@@ -1,6 +1,7 @@
 // What the terminal makes of the card's picture and of the keys typed
-// there: braille that keeps one-pixel lines and the monitor's shape, and
-// curses' key codes that reach the PC as its own keystrokes.
+// there: braille that keeps one-pixel lines and the monitor's shape, the
+// text screen's characters as their Unicode look-alikes, and curses' key
+// codes that reach the PC as its own keystrokes.
 #include <gtest/gtest.h>
 
 #include <curses.h>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "frontends/terminal/braille_raster.hpp"
+#include "frontends/terminal/code_page_437.hpp"
 #include "frontends/terminal/terminal_display.hpp"
 #include "machine/keyboard.hpp"
 
@@ -69,6 +71,21 @@ TEST(BrailleRaster, OnePixelLinesSurviveShrinking)
     const std::vector<std::uint8_t>& single = raster.render(picture);
     EXPECT_EQ(single[0], 0x01);
     EXPECT_EQ(std::count_if(single.begin(), single.end(), [](std::uint8_t cell) { return cell != 0; }), 1);
+}
+
+TEST(CodePage437, CharactersBecomeTheirUnicodeLookAlikes)
+{
+    struct Case {
+        std::uint8_t character;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {0x00, U' '}, {0x01, U'☺'}, {0x1F, U'▼'}, {0x20, U' '}, {0x41, U'A'}, {0x7F, U'⌂'},
+        {0x80, U'Ç'}, {0x9B, U'¢'}, {0xB3, U'│'}, {0xC4, U'─'}, {0xC9, U'╔'}, {0xDB, U'█'},
+        {0xE1, U'ß'}, {0xFE, U'■'}, {0xFF, U' '},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontends::unicode_of_code_page_437(c.character), c.expected) << std::hex << int{c.character};
 }
 
 TEST(TerminalKeys, CursesKeyCodesBecomeThePcsKeystrokes)
