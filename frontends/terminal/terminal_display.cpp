@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "frontends/terminal/code_page_437.hpp"
+
 namespace frontends {
 
 namespace {
@@ -22,6 +24,14 @@ constexpr const char* status_text = " hgcdemo: any key ends the run after this c
 struct termios saved_settings;
 bool settings_saved = false;
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// Attribute byte bits, as the card reads them.
+constexpr std::uint8_t attribute_foreground_bits = 0x07;
+constexpr std::uint8_t attribute_intense = 0x08;
+constexpr std::uint8_t attribute_levels = 0x77;  // foreground and background, without intense and blink
+constexpr std::uint8_t attribute_blink = 0x80;
+constexpr std::uint8_t attribute_underline = 0x01;  // foreground 001b
+constexpr std::uint8_t attribute_reverse = 0x70;    // background 111b, foreground 000b
 
 extern "C" void restore_after_crash(int signal_number)
 {
@@ -44,6 +54,15 @@ short terminal_colour(Colour colour)
     const auto on = [](std::uint8_t value) { return value >= 0x80 ? 1 : 0; };
     const int index = on(colour.red) | on(colour.green) << 1 | on(colour.blue) << 2;
     return static_cast<short>(index == 0 ? COLOR_WHITE : index);  // curses numbers them red 1, green 2, blue 4
+}
+
+// One character in a cell of the terminal, in the phosphor's colour.
+void put_character(int row, int column, char32_t character, attr_t attributes)
+{
+    const wchar_t text[] = {static_cast<wchar_t>(character), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, attributes, has_colors() ? phosphor_pair : 0, nullptr);
+    mvadd_wch(row, column, &cell);
 }
 
 }  // namespace
@@ -69,6 +88,20 @@ std::optional<machine::Keystroke> keystroke_for_terminal_key(int key_code)
     case KEY_BTAB: return machine::Keystroke{scan::tab, 0};
     default: return std::nullopt;
     }
+}
+
+TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool blink_shown)
+{
+    if ((attribute & attribute_levels) == 0) return {};  // blank: 00h, 08h, 80h, 88h
+    TerminalLook look;
+    // 78h shows as 70h, as the card shows it; the terminal has no intense background for F0h.
+    look.reverse = (attribute & attribute_levels) == attribute_reverse;
+    // In the off phase a blinking cell's foreground, glyph and underline, turns background.
+    look.glyph_shown = !(blink_enabled && (attribute & attribute_blink) != 0 && !blink_shown);
+    if (!look.glyph_shown) return look;
+    look.bold = !look.reverse && (attribute & attribute_intense) != 0;
+    look.underline = (attribute & attribute_foreground_bits) == attribute_underline;
+    return look;
 }
 
 ErrorOr<std::unique_ptr<TerminalDisplay>> TerminalDisplay::open(Colour phosphor)
@@ -123,28 +156,55 @@ TerminalDisplay::~TerminalDisplay()
     for (const int signal_number : crash_signals) std::signal(signal_number, SIG_DFL);
 }
 
+bool TerminalDisplay::needs_layout(bool text, int width, int height) const
+{
+    return resized_ || text != laid_out_text_ || width != laid_out_width_ || height != laid_out_height_;
+}
+
+void TerminalDisplay::start_layout(bool text, int width, int height, bool status_line)
+{
+    laid_out_text_ = text;
+    laid_out_width_ = width;
+    laid_out_height_ = height;
+    drawn_.clear();
+    drawn_text_.clear();
+    if (cursor_row_ >= 0) curs_set(0);
+    cursor_row_ = cursor_column_ = -1;
+    erase();
+    if (status_line) mvaddnstr(LINES - 1, 0, status_text, COLS);
+    resized_ = false;
+}
+
 void TerminalDisplay::lay_out(const machine::Picture& picture)
 {
     raster_.fit(COLS, LINES - status_rows, picture.width, picture.height);
     left_ = std::max(0, (COLS - raster_.columns()) / 2);
     top_ = std::max(0, (LINES - status_rows - raster_.rows()) / 2);
-    laid_out_width_ = picture.width;
-    laid_out_height_ = picture.height;
-    drawn_.clear();
-    erase();
-    mvaddnstr(LINES - 1, 0, status_text, COLS);
-    resized_ = false;
+    start_layout(false, picture.width, picture.height, true);
+}
+
+void TerminalDisplay::lay_out(const machine::TextScreen& text)
+{
+    // The status line gives way when the text needs the terminal's last row.
+    const bool status_line = LINES - status_rows >= text.rows;
+    const int rows = status_line ? LINES - status_rows : LINES;
+    text_columns_shown_ = std::min(text.columns, COLS);
+    text_rows_shown_ = std::min(text.rows, rows);
+    left_ = std::max(0, (COLS - text.columns) / 2);
+    top_ = std::max(0, (rows - text.rows) / 2);
+    start_layout(true, text.columns, text.rows, status_line);
 }
 
 void TerminalDisplay::on_frame(const machine::Frame& frame)
 {
     if (!pacer_.due()) return;
-    draw(frame.picture);
+    if (frame.text != nullptr) draw(*frame.text);
+    else draw(frame.picture);
 }
 
 void TerminalDisplay::draw(const machine::Picture& picture)
 {
-    if (resized_ || picture.width != laid_out_width_ || picture.height != laid_out_height_) lay_out(picture);
+    if (needs_layout(false, picture.width, picture.height)) lay_out(picture);
     const std::vector<std::uint8_t>& cells = raster_.render(picture);
     const bool all = drawn_.size() != cells.size();
     bool changed = all;
@@ -152,16 +212,51 @@ void TerminalDisplay::draw(const machine::Picture& picture)
         for (int column = 0; column < raster_.columns(); ++column) {
             const std::size_t index = static_cast<std::size_t>(row * raster_.columns() + column);
             if (!all && drawn_[index] == cells[index]) continue;
-            const wchar_t glyph[] = {static_cast<wchar_t>(braille_blank + cells[index]), L'\0'};
-            cchar_t cell;
-            setcchar(&cell, glyph, A_NORMAL, has_colors() ? phosphor_pair : 0, nullptr);
-            mvadd_wch(top_ + row, left_ + column, &cell);
+            put_character(top_ + row, left_ + column, braille_blank + cells[index], A_NORMAL);
             changed = true;
         }
     }
     if (!changed) return;
     drawn_ = cells;
     refresh();
+}
+
+void TerminalDisplay::draw(const machine::TextScreen& text)
+{
+    if (needs_layout(true, text.columns, text.rows)) lay_out(text);
+    const bool all = drawn_text_.size() != text.cells.size();
+    if (all) drawn_text_.resize(text.cells.size());
+    bool changed = all;
+    for (int row = 0; row < text_rows_shown_; ++row) {
+        for (int column = 0; column < text_columns_shown_; ++column) {
+            const machine::TextCell& source = text.cell(row, column);
+            const TerminalLook look = terminal_look_of(source.attribute, text.blink_enabled, text.blink_shown);
+            const ShownCell shown{look.glyph_shown ? unicode_of_code_page_437(source.character) : U' ', look};
+            ShownCell& drawn = drawn_text_[static_cast<std::size_t>(row * text.columns + column)];
+            if (!all && drawn == shown) continue;
+            drawn = shown;
+            changed = true;
+            const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.underline ? A_UNDERLINE : A_NORMAL) |
+                                      (look.reverse ? A_REVERSE : A_NORMAL);
+            put_character(top_ + row, left_ + column, shown.glyph, attributes);
+        }
+    }
+    if (place_cursor(text) || changed) refresh();
+}
+
+// The card's cursor as the terminal's own, which the terminal draws over the
+// cell without hiding it; it follows the card's blinking.
+bool TerminalDisplay::place_cursor(const machine::TextScreen& text)
+{
+    const bool fits = text.cursor_row >= 0 && text.cursor_row < text_rows_shown_ && text.cursor_column >= 0 &&
+                      text.cursor_column < text_columns_shown_;
+    const int row = fits ? text.cursor_row : -1, column = fits ? text.cursor_column : -1;
+    const bool moved = row != cursor_row_ || column != cursor_column_;
+    if (fits) move(top_ + row, left_ + column);
+    if ((row >= 0) != (cursor_row_ >= 0)) curs_set(fits ? 1 : 0);
+    cursor_row_ = row;
+    cursor_column_ = column;
+    return moved;
 }
 
 void TerminalDisplay::deliver_keys(machine::Keyboard& keyboard)

@@ -1,7 +1,8 @@
 #pragma once
-// The card's picture in a text terminal, drawn in braille with ncursesw, and
-// the keys typed there. The terminal is given back as it was on every way
+// The card's picture in a text terminal, drawn in braille with ncursesw, or
+// in text mode its characters as text, and the keys typed there. The terminal is given back as it was on every way
 // out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and a crash.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,18 @@ struct screen;  // curses' own, kept out of this header with its macros
 
 namespace frontends {
 
+// How a text cell's attribute shows with what a terminal has: bold for the
+// intense level, underline, reverse video.
+struct TerminalLook {
+    bool glyph_shown = false;  // else a space: a blank attribute, or blinking in its off phase
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+    bool operator==(const TerminalLook&) const = default;
+};
+
+TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool blink_shown);
+
 class TerminalDisplay : public FrontEnd {
 public:
     // Takes over the terminal; an error when standard input and output are
@@ -27,17 +40,32 @@ public:
     void deliver_keys(machine::Keyboard& keyboard) override;
 
 private:
+    struct ShownCell {
+        char32_t glyph;
+        TerminalLook look;
+        bool operator==(const ShownCell&) const = default;
+    };
+
     TerminalDisplay(::screen* terminal, Colour phosphor);
+    bool needs_layout(bool text, int width, int height) const;
+    void start_layout(bool text, int width, int height, bool status_line);
     void lay_out(const machine::Picture& picture);
+    void lay_out(const machine::TextScreen& text);
     void draw(const machine::Picture& picture);
+    void draw(const machine::TextScreen& text);
+    bool place_cursor(const machine::TextScreen& text);
 
     ::screen* terminal_;
     Colour phosphor_;
     BrailleRaster raster_;
-    std::vector<std::uint8_t> drawn_;  // the cells on screen; empty after a resize
+    std::vector<std::uint8_t> drawn_;  // the braille cells on screen; empty after a layout
+    std::vector<ShownCell> drawn_text_;  // the text cells on screen; empty after a layout
     int left_ = 0, top_ = 0;
-    int laid_out_width_ = 0, laid_out_height_ = 0;
+    int text_columns_shown_ = 0, text_rows_shown_ = 0;  // the text cells that fit the terminal
+    bool laid_out_text_ = false;
+    int laid_out_width_ = 0, laid_out_height_ = 0;  // the picture's pixels, or the text's cells
     bool resized_ = true;
+    int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, shown there; -1 when hidden
     FramePacer pacer_;
 };
 

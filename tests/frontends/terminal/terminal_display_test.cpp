@@ -1,6 +1,8 @@
 // What the terminal makes of the card's picture and of the keys typed
-// there: braille that keeps one-pixel lines and the monitor's shape, and
-// curses' key codes that reach the PC as its own keystrokes.
+// there: braille that keeps one-pixel lines and the monitor's shape, the
+// text screen's characters as their Unicode look-alikes and its attributes
+// as bold, underline and reverse, and curses' key codes that reach the PC as
+// its own keystrokes.
 #include <gtest/gtest.h>
 
 #include <curses.h>
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include "frontends/terminal/braille_raster.hpp"
+#include "frontends/terminal/code_page_437.hpp"
 #include "frontends/terminal/terminal_display.hpp"
 #include "machine/keyboard.hpp"
 
@@ -69,6 +72,50 @@ TEST(BrailleRaster, OnePixelLinesSurviveShrinking)
     const std::vector<std::uint8_t>& single = raster.render(picture);
     EXPECT_EQ(single[0], 0x01);
     EXPECT_EQ(std::count_if(single.begin(), single.end(), [](std::uint8_t cell) { return cell != 0; }), 1);
+}
+
+TEST(CodePage437, CharactersBecomeTheirUnicodeLookAlikes)
+{
+    struct Case {
+        std::uint8_t character;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {0x00, U' '}, {0x01, U'☺'}, {0x1F, U'▼'}, {0x20, U' '}, {0x41, U'A'}, {0x7F, U'⌂'},
+        {0x80, U'Ç'}, {0x9B, U'¢'}, {0xB3, U'│'}, {0xC4, U'─'}, {0xC9, U'╔'}, {0xDB, U'█'},
+        {0xE1, U'ß'}, {0xFE, U'■'}, {0xFF, U' '},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontends::unicode_of_code_page_437(c.character), c.expected) << std::hex << int{c.character};
+}
+
+TEST(TerminalLook, AttributesShowAsBoldUnderlineAndReverse)
+{
+    struct Case {
+        std::uint8_t attribute;
+        bool blink_enabled, blink_shown;
+        frontends::TerminalLook expected;  // glyph shown, bold, underline, reverse
+    };
+    const Case cases[] = {
+        {0x07, false, true, {true, false, false, false}},   // normal
+        {0x0F, false, true, {true, true, false, false}},    // intense
+        {0x01, false, true, {true, false, true, false}},    // underline
+        {0x09, false, true, {true, true, true, false}},     // intense underline
+        {0x70, false, true, {true, false, false, true}},    // reverse
+        {0x78, false, true, {true, false, false, true}},    // shown as 70h
+        {0x00, false, true, {false, false, false, false}},  // the four blanks
+        {0x08, false, true, {false, false, false, false}},
+        {0x80, true, true, {false, false, false, false}},
+        {0x88, false, true, {false, false, false, false}},
+        {0x87, true, true, {true, false, false, false}},    // blinking, in its on phase
+        {0x87, true, false, {false, false, false, false}},  // and in its off phase
+        {0x81, true, false, {false, false, false, false}},  // the underline blinks with the glyph
+        {0xF0, true, false, {false, false, false, true}},   // a blinking reverse cell keeps its background
+        {0x87, false, false, {true, false, false, false}},  // bit 7 without blinking: no blink
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontends::terminal_look_of(c.attribute, c.blink_enabled, c.blink_shown), c.expected)
+            << std::hex << int{c.attribute} << " blink " << c.blink_enabled << c.blink_shown;
 }
 
 TEST(TerminalKeys, CursesKeyCodesBecomeThePcsKeystrokes)

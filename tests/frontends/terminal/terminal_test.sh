@@ -2,7 +2,8 @@
 # The program in a terminal, driven through tmux: the picture appears in
 # braille, a typed key ends the run after the cycle, the report is printed
 # on the restored screen and the terminal is sane afterwards; Ctrl+C ends a
-# run at once with status 130, the terminal restored and the recording valid.
+# run at once with status 130, the terminal restored and the recording valid;
+# the card's text screen shows as text, centred, while the display is up.
 set -uo pipefail
 hgcdemo=$1
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
@@ -22,16 +23,20 @@ wait_for() {
     return 1
 }
 
+# Runs "$@" in a fresh 160 x 50 pane. With keep_screen set the pane has no
+# alternate screen, so what the program drew last stays above what it prints after.
 run_in_tmux() {
     tmux kill-session -t "$session" 2>/dev/null
     # The server starts with the session; a start that fails is tried again.
+    local started=
     for _ in 1 2 3; do
-        tmux new-session -d -s "$session" -x 160 -y 50 \
-            "env LANG=C.UTF-8 TERM=xterm-256color $* ; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\n' ' ' | sed 's/^/TTY=/'; echo; sleep 60" &&
-            return 0
+        tmux new-session -d -s "$session" -x 160 -y 50 "sleep 60" && { started=1; break; }
         sleep 0.5
     done
-    fail "tmux would not start"
+    [ -n "$started" ] || fail "tmux would not start"
+    if [ -n "${keep_screen:-}" ]; then tmux set-option -w -t "$session" alternate-screen off; fi
+    tmux respawn-pane -k -t "$session" \
+        "env LANG=C.UTF-8 TERM=xterm-256color $* ; echo EXIT=\$?; stty -a | tr ' ' '\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\n' ' ' | sed 's/^/TTY=/'; echo; sleep 60"
 }
 
 run_in_tmux "$hgcdemo" --display terminal --speed at
@@ -56,4 +61,14 @@ grep -q 'EXIT=130' <<<"$pane" || fail "Ctrl+C gave $(grep EXIT= <<<"$pane"), not
 grep -q 'TTY=icanon echo' <<<"$pane" || fail "terminal not restored after Ctrl+C"
 [ "$(head -c 6 "$work/t.gif")" = GIF89a ] || fail "no recording after Ctrl+C"
 if command -v identify >/dev/null; then identify "$work/t.gif" >/dev/null || fail "the recording does not decode"; fi
+# A run at the PC's own speed that ends at once: text mode holds the report for
+# a few frames before the terminal is given back. The kept screen shows it
+# centred (40 columns in), apart from the copy on standard output at column 0.
+keep_screen=1 run_in_tmux "$hgcdemo" --display terminal --cycles 0
+wait_for 'EXIT=' 30 || fail "the run did not end"
+pane=$(tmux capture-pane -p -S - -t "$session")
+grep -q 'EXIT=0' <<<"$pane" || fail "exit status was not 0"
+for line in 'On  point = ffff' 'Graphics demonstration complete\.'; do
+    grep -q "^ \{40\}$line" <<<"$pane" || fail "the text screen did not show '$line' as text"
+done
 echo PASS
