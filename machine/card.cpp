@@ -159,30 +159,6 @@ private:
     int count_ = 0;
 };
 
-// How a cell's attribute byte shows on the monochrome monitor.
-struct CellLook {
-    Level foreground = Level::off;  // the glyph's dots, and the underline
-    Level background = Level::off;  // every other dot of the cell
-    bool underline = false;
-    bool blinks = false;  // the foreground gives way to the background half the time
-};
-
-CellLook look_of(std::uint8_t attribute, bool blink_enabled)
-{
-    CellLook look;
-    const bool bit7 = (attribute & attribute_blink_or_bright_background) != 0;
-    const std::uint8_t colours = attribute & attribute_colour_bits;
-    look.blinks = blink_enabled && bit7;
-    if (colours == 0x00 || colours == attribute_intense) return look;  // blank: 00h, 08h, 80h, 88h
-    if ((colours & ~attribute_intense) == attribute_reverse) {
-        // 70h: a dark glyph on a lit cell; 78h shows the same (a choice: sources differ).
-        look.background = !blink_enabled && bit7 ? Level::intense : Level::normal;
-        return look;
-    }
-    look.foreground = (attribute & attribute_intense) ? Level::intense : Level::normal;
-    look.underline = (attribute & attribute_foreground_bits) == attribute_underline;
-    return look;
-}
 
 }  // namespace
 
@@ -213,6 +189,23 @@ void Card::read_text(TextScreen& screen, std::uint64_t frame) const
             }
         }
     }
+}
+
+CellLook look_of(std::uint8_t attribute, bool blink_enabled)
+{
+    CellLook look;
+    const bool bit7 = (attribute & attribute_blink_or_bright_background) != 0;
+    const std::uint8_t colours = attribute & attribute_colour_bits;
+    look.blinks = blink_enabled && bit7;
+    if (colours == 0x00 || colours == attribute_intense) return look;  // blank: 00h, 08h, 80h, 88h
+    if ((colours & ~attribute_intense) == attribute_reverse) {
+        // 70h: a dark glyph on a lit cell; 78h shows the same (a choice: sources differ).
+        look.background = !blink_enabled && bit7 ? Level::intense : Level::normal;
+        return look;
+    }
+    look.foreground = (attribute & attribute_intense) ? Level::intense : Level::normal;
+    look.underline = (attribute & attribute_foreground_bits) == attribute_underline;
+    return look;
 }
 
 // Each cell is 9 dots wide: the glyph's 8, then a 9th that repeats the 8th for

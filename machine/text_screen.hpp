@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/picture.hpp"
+
 namespace machine {
 
 struct TextCell {
@@ -11,6 +13,15 @@ struct TextCell {
     std::uint8_t attribute = 0;
     bool operator==(const TextCell&) const = default;
 };
+
+// How a cell's attribute byte shows on the monochrome monitor.
+struct CellLook {
+    Level foreground = Level::off;  // the glyph's dots, and the underline
+    Level background = Level::off;  // every other dot of the cell
+    bool underline = false;
+    bool blinks = false;  // the foreground gives way to the background half the time
+};
+CellLook look_of(std::uint8_t attribute, bool blink_enabled);
 
 struct TextScreen {
     int columns = 0;

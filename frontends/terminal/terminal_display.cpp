@@ -25,14 +25,6 @@ struct termios saved_settings;
 bool settings_saved = false;
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-// Attribute byte bits, as the card reads them.
-constexpr std::uint8_t attribute_foreground_bits = 0x07;
-constexpr std::uint8_t attribute_intense = 0x08;
-constexpr std::uint8_t attribute_levels = 0x77;  // foreground and background, without intense and blink
-constexpr std::uint8_t attribute_blink = 0x80;
-constexpr std::uint8_t attribute_underline = 0x01;  // foreground 001b
-constexpr std::uint8_t attribute_reverse = 0x70;    // background 111b, foreground 000b
-
 extern "C" void restore_after_crash(int signal_number)
 {
     // Leave the alternate screen, show the cursor, reset attributes.
@@ -92,15 +84,16 @@ std::optional<machine::Keystroke> keystroke_for_terminal_key(int key_code)
 
 TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool blink_shown)
 {
-    if ((attribute & attribute_levels) == 0) return {};  // blank: 00h, 08h, 80h, 88h
+    const machine::CellLook cell = machine::look_of(attribute, blink_enabled);
+    if (cell.foreground == machine::Level::off && cell.background == machine::Level::off) return {};  // blank
     TerminalLook look;
-    // 78h shows as 70h, as the card shows it; the terminal has no intense background for F0h.
-    look.reverse = (attribute & attribute_levels) == attribute_reverse;
+    // A lit background is reverse video; the terminal has no intense background for F0h.
+    look.reverse = cell.background != machine::Level::off;
     // In the off phase a blinking cell's foreground, glyph and underline, turns background.
-    look.glyph_shown = !(blink_enabled && (attribute & attribute_blink) != 0 && !blink_shown);
+    look.glyph_shown = !(cell.blinks && !blink_shown);
     if (!look.glyph_shown) return look;
-    look.bold = !look.reverse && (attribute & attribute_intense) != 0;
-    look.underline = (attribute & attribute_foreground_bits) == attribute_underline;
+    look.bold = cell.foreground == machine::Level::intense;
+    look.underline = cell.underline;
     return look;
 }
 
