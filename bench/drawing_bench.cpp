@@ -23,15 +23,15 @@
 namespace {
 
 // One byte read-modify-write: the byte becomes (byte AND keep) OR set.
-struct byte_update {
+struct ByteUpdate {
     std::uint16_t offset;
     std::uint8_t keep;
     std::uint8_t set;
 };
 
 // What one cycle asks of the machine, read from its trace.
-struct cycle_work {
-    std::vector<byte_update> updates;
+struct CycleWork {
+    std::vector<ByteUpdate> updates;
     std::uint64_t wait_counts = 0;
 };
 
@@ -58,11 +58,11 @@ std::string trace_of_one_cycle()
     return lines;
 }
 
-cycle_work count_cycle_work()
+CycleWork count_cycle_work()
 {
     const std::string trace = trace_of_one_cycle();
     std::string_view lines(trace);
-    cycle_work work;
+    CycleWork work;
     while (!lines.empty()) {
         const auto end = lines.find('\n');
         const std::string_view line = lines.substr(0, end);
@@ -72,8 +72,8 @@ cycle_work count_cycle_work()
             char* rest = nullptr;
             const auto offset = static_cast<std::uint16_t>(std::strtoul(fields.c_str(), &rest, 16));
             const auto mask = static_cast<std::uint8_t>(std::strtoul(rest, nullptr, 16));
-            work.updates.push_back(set ? byte_update{offset, 0xFF, mask}
-                                       : byte_update{offset, static_cast<std::uint8_t>(~mask), 0});
+            work.updates.push_back(set ? ByteUpdate{offset, 0xFF, mask}
+                                       : ByteUpdate{offset, static_cast<std::uint8_t>(~mask), 0});
         }
         if (line.starts_with("wait ")) work.wait_counts += std::strtoul(std::string(line.substr(5)).c_str(), nullptr, 16);
         lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
@@ -81,18 +81,18 @@ cycle_work count_cycle_work()
     return work;
 }
 
-const cycle_work& work_of_one_cycle()
+const CycleWork& work_of_one_cycle()
 {
-    static const cycle_work work = count_cycle_work();
+    static const CycleWork work = count_cycle_work();
     return work;
 }
 
 void bench_floor(benchmark::State& state)
 {
-    const cycle_work& work = work_of_one_cycle();
+    const CycleWork& work = work_of_one_cycle();
     static std::array<std::uint8_t, 0x8000> page{};
     for (auto _ : state) {
-        for (const byte_update& update : work.updates) {
+        for (const ByteUpdate& update : work.updates) {
             std::uint8_t& byte = page[update.offset & 0x7FFF];
             byte = static_cast<std::uint8_t>((byte & update.keep) | update.set);
         }
@@ -142,7 +142,7 @@ BENCHMARK(bench_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(bench_cycle)->Unit(benchmark::kMillisecond);
 
 // Reports as usual, then the ratio of the cycle to its floor.
-class ratio_reporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ratio_reporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio();
     benchmark::Shutdown();

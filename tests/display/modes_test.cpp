@@ -47,7 +47,7 @@ int sync_rounds(const std::vector<std::string>& reads)
 
 TEST(GraphicsMode, WritesThePortsClearsThePageWaitsFiveFramesThenShowsIt)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     const auto events = pc.events();
 
@@ -67,7 +67,7 @@ TEST(GraphicsMode, WritesThePortsClearsThePageWaitsFiveFramesThenShowsIt)
 
 TEST(GraphicsMode, WaitsBetweenFourAndFiveFramesAfterTheClear)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     auto dots = [&] { return pc.pc().now_dots(); };
     graphics_mode();  // from here on every frame has the graphics timing
     const std::uint64_t frame = pc.card().frame_timing().length;
@@ -87,9 +87,9 @@ TEST(GraphicsMode, WaitsBetweenFourAndFiveFramesAfterTheClear)
 
 TEST(GraphicsMode, KeepsVideoOffUntilTheWaitIsOver)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     // Status reads land only during the wait; the mode control must then read A2h.
-    struct watcher : machine::FrameObserver {
+    struct Watcher : machine::FrameObserver {
         machine::Card* card;
         std::vector<std::uint8_t> modes;
         void on_frame(const machine::Frame&) override { modes.push_back(card->mode_control()); }
@@ -103,7 +103,7 @@ TEST(GraphicsMode, KeepsVideoOffUntilTheWaitIsOver)
 
 TEST(GraphicsMode, ErasesWhatWasDrawnWhenCalledAgain)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     set_pixel(0, 0);
     set_pixel(719, 347);
@@ -114,7 +114,7 @@ TEST(GraphicsMode, ErasesWhatWasDrawnWhenCalledAgain)
 
 TEST(ClearScreen, StoresZeroWordsOverAllOfPageOneInOneCall)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     std::uint8_t* page = pc.card().memory() + machine::Card::page_size;
     std::fill(page, page + machine::Card::page_size, std::uint8_t{0xFF});  // the unshown bytes too
@@ -128,7 +128,7 @@ TEST(ClearScreen, StoresZeroWordsOverAllOfPageOneInOneCall)
 
 TEST(TextMode, SetsBiosModeSevenAndHomesTheCursor)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     set_cursor(5, 7);
     pc.forget_events();
@@ -152,7 +152,7 @@ TEST(TextMode, SetsBiosModeSevenAndHomesTheCursor)
 
 TEST(SetCursor, PassesOnlyTheLowBytes)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     set_cursor(256, 300);
     set_cursor(24, 79);
     EXPECT_EQ(pc.events(), (std::vector<std::string>{"int10 02 00 00 2c", "int10 02 00 18 4f"}));

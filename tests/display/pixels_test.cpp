@@ -14,13 +14,13 @@ namespace {
 // Taken while the program starts, before any test has moved the cursor.
 const auto cursor_at_start = std::make_tuple(pixel_x, pixel_offset, pixel_mask);
 
-struct worked_example {
+struct WorkedExample {
     std::int16_t x, y;
     std::uint16_t offset;
     std::uint8_t mask;
 };
 
-constexpr worked_example address_examples[] = {
+constexpr WorkedExample address_examples[] = {
     {0, 0, 0x0000, 0x80},   {1, 1, 0x2000, 0x40},     {0, 4, 0x005A, 0x80},
     {200, 40, 0x039D, 0x80}, {100, 173, 0x2F2A, 0x08}, {719, 347, 0x7E95, 0x01},
     {7, 0, 0x0000, 0x01},   {8, 0, 0x0001, 0x80},     {0, 1, 0x2000, 0x80},
@@ -34,7 +34,7 @@ TEST(PixelCursor, DescribesTheTopLeftPixelBeforeAnyOperation)
 
 TEST(PixelAddress, FollowsTheInterleavedLayoutAndTouchesNoPixel)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     for (const auto& example : address_examples) {
         SCOPED_TRACE(testing::Message() << "(" << example.x << ", " << example.y << ")");
         EXPECT_EQ(pixel_address(example.x, example.y), example.offset);
@@ -47,7 +47,7 @@ TEST(PixelAddress, FollowsTheInterleavedLayoutAndTouchesNoPixel)
 
 TEST(PixelOperations, LeaveTheSameCursorAsPixelAddress)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     for (auto operation : {+[](std::int16_t x, std::int16_t y) { set_pixel(x, y); },
                            +[](std::int16_t x, std::int16_t y) { clear_pixel(x, y); },
                            +[](std::int16_t x, std::int16_t y) { test_pixel(x, y); }}) {
@@ -60,7 +60,7 @@ TEST(PixelOperations, LeaveTheSameCursorAsPixelAddress)
 
 TEST(PixelOperations, MakeOneByteAccessEach)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     set_pixel(200, 40);
     clear_pixel(200, 40);
     test_pixel(719, 347);
@@ -69,7 +69,7 @@ TEST(PixelOperations, MakeOneByteAccessEach)
 
 TEST(PixelOperations, ChangeOnlyTheirOwnBitOfTheByte)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     std::uint8_t* page = pc.card().memory() + machine::Card::page_size;
     for (int bit = 0; bit < 8; ++bit) {
         const auto x = static_cast<std::int16_t>(8 + bit);  // byte 1 of scan line 0
@@ -86,7 +86,7 @@ TEST(PixelOperations, ChangeOnlyTheirOwnBitOfTheByte)
 
 TEST(TestPixel, ReadsMinusOneEvenWhereTheMaskIsTheLowBit)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     for (const std::int16_t x : {7, 15, 719}) {
         set_pixel(x, 100);
         EXPECT_EQ(test_pixel(x, 100), -1) << x;
@@ -96,7 +96,7 @@ TEST(TestPixel, ReadsMinusOneEvenWhereTheMaskIsTheLowBit)
 
 TEST(LocatePixel, TakesCoordinatesAsUnsignedPatterns)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     // y = -1 is FFFFh: bank 3, row 3FFFh, whose 16-bit product with 90 wraps.
     locate_pixel(0, -1);
     EXPECT_EQ(pixel_offset, static_cast<std::uint16_t>(0x6000 + 0x3FFF * 90));

@@ -44,7 +44,7 @@ struct RecordedCycle {
 
 RecordedCycle record_cycle()
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     pc.forget_events();
     circle_aspect = 5.0;  // the sweep sets its own starting value

@@ -33,7 +33,7 @@ long count(const std::vector<std::string>& events, const std::string& event)
 
 TEST(Run, WithAKeyAtTheFirstCheckRunsNoCycleAndStillReports)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     frontends::ScriptedUser user(0, space);
     pc.pc().add_key_source(&user);
     run_demonstration();
@@ -68,7 +68,7 @@ TEST(Run, WithAKeyAtTheFirstCheckRunsNoCycleAndStillReports)
 
 TEST(Run, DiscardsKeysWaitingAtTheStart)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     for (const char c : {'a', 'b', 'c'}) pc.pc().keyboard().type(*machine::keystroke_for_character(static_cast<char32_t>(c)));
     frontends::ScriptedUser user(1, space);
     pc.pc().add_key_source(&user);
@@ -83,8 +83,8 @@ TEST(Run, DiscardsKeysWaitingAtTheStart)
 }
 
 // A user who presses keys at given frames, as a front end would deliver them.
-struct timed_keys : machine::KeySource {
-    test_support::traced_machine* pc = nullptr;
+struct TimedKeys : machine::KeySource {
+    test_support::TracedMachine* pc = nullptr;
     std::uint64_t frame = 0, press_at = 0;
     std::size_t events_when_pressed = 0;
     void deliver_keys(machine::Keyboard& keyboard) override
@@ -101,8 +101,8 @@ struct timed_keys : machine::KeySource {
 
 TEST(Run, AKeyPressedDuringACycleEndsTheRunOnlyAfterIt)
 {
-    test_support::traced_machine pc;
-    timed_keys user;
+    test_support::TracedMachine pc;
+    TimedKeys user;
     user.pc = &pc;
     user.press_at = 40;  // past graphics mode's frames, well inside the first cycle
     pc.pc().add_key_source(&user);
@@ -123,7 +123,7 @@ TEST(Run, AKeyPressedDuringACycleEndsTheRunOnlyAfterIt)
 
 TEST(KeyWaiting, AnswersOneOrZeroAndLeavesTheKey)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     EXPECT_EQ(key_waiting(), 0);
     pc.pc().keyboard().type(space);
     EXPECT_EQ(key_waiting(), 1);
@@ -137,7 +137,7 @@ TEST(KeyWaiting, AnswersOneOrZeroAndLeavesTheKey)
 TEST(Pauses, CountToTheirBoundWhateverTheProcessor)
 {
     for (const auto speed : {machine::Speed::pc, machine::Speed::at}) {
-        test_support::traced_machine pc(speed);
+        test_support::TracedMachine pc(speed);
         const auto before = pc.pc().cycles();
         delay();
         busy_wait(300);

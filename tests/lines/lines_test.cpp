@@ -13,14 +13,14 @@
 
 namespace {
 
-using test_support::point;
+using test_support::Point;
 
-struct line_example {
+struct LineExample {
     int x1, y1, x2, y2;
-    std::vector<point> pixels;
+    std::vector<Point> pixels;
 };
 
-const line_example worked_examples[] = {
+const LineExample worked_examples[] = {
     {0, 0, 5, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 2}}},
     {5, 2, 0, 0, {{5, 2}, {4, 1}, {3, 1}, {2, 0}, {1, 0}, {0, 0}}},
     {0, 0, 2, 5, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
@@ -30,16 +30,16 @@ const line_example worked_examples[] = {
     {10, 10, 10, 10, {{10, 10}}},
 };
 
-void draw(const line_example& l) { draw_line(static_cast<std::int16_t>(l.x1), static_cast<std::int16_t>(l.y1),
+void draw(const LineExample& l) { draw_line(static_cast<std::int16_t>(l.x1), static_cast<std::int16_t>(l.y1),
                                              static_cast<std::int16_t>(l.x2), static_cast<std::int16_t>(l.y2)); }
-void erase(const line_example& l) { erase_line(static_cast<std::int16_t>(l.x1), static_cast<std::int16_t>(l.y1),
+void erase(const LineExample& l) { erase_line(static_cast<std::int16_t>(l.x1), static_cast<std::int16_t>(l.y1),
                                                static_cast<std::int16_t>(l.x2), static_cast<std::int16_t>(l.y2)); }
 
 TEST(Lines, WriteTheWorkedExamplesInOrderWhenDrawnAndErased)
 {
     for (const auto& example : worked_examples) {
         SCOPED_TRACE(testing::Message() << example.x1 << "," << example.y1 << " to " << example.x2 << "," << example.y2);
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         draw(example);
         EXPECT_EQ(pc.events(), test_support::writes(example.pixels, "or"));
         pc.forget_events();
@@ -51,8 +51,8 @@ TEST(Lines, WriteTheWorkedExamplesInOrderWhenDrawnAndErased)
 
 TEST(Lines, FollowTheWorkedTracesByteAndBit)
 {
-    struct traced { int x1, y1, x2, y2; std::vector<std::string> events; };
-    const traced traces[] = {
+    struct TracedLine { int x1, y1, x2, y2; std::vector<std::string> events; };
+    const TracedLine traces[] = {
         {0, 0, 5, 2, {"or 0000 80", "or 2000 40", "or 2000 20", "or 4000 10", "or 4000 08", "or 4000 04"}},
         // The fourth step goes down out of bank 3: 8000h loses bit 15 and gains 90.
         {0, 0, 2, 5, {"or 0000 80", "or 2000 40", "or 4000 40", "or 6000 40", "or 005a 20", "or 205a 20"}},
@@ -63,7 +63,7 @@ TEST(Lines, FollowTheWorkedTracesByteAndBit)
         {10, 10, 10, 10, {"or 40b5 20"}},
     };
     for (const auto& t : traces) {
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         draw_line(static_cast<std::int16_t>(t.x1), static_cast<std::int16_t>(t.y1), static_cast<std::int16_t>(t.x2),
                   static_cast<std::int16_t>(t.y2));
         EXPECT_EQ(pc.events(), t.events) << t.x1 << "," << t.y1 << " to " << t.x2 << "," << t.y2;
@@ -72,8 +72,8 @@ TEST(Lines, FollowTheWorkedTracesByteAndBit)
 
 TEST(Lines, CoverWholeEdgesAndDiagonalsEndsIncluded)
 {
-    struct span { int x1, y1, x2, y2; std::size_t pixels; std::vector<point> first, last; };
-    const span spans[] = {
+    struct Span { int x1, y1, x2, y2; std::size_t pixels; std::vector<Point> first, last; };
+    const Span spans[] = {
         {0, 0, 719, 0, 720, {{0, 0}, {1, 0}}, {{718, 0}, {719, 0}}},
         {0, 0, 0, 347, 348, {{0, 0}, {0, 1}}, {{0, 346}, {0, 347}}},
         {0, 0, 719, 347, 720, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}, {{718, 347}, {719, 347}}},
@@ -81,7 +81,7 @@ TEST(Lines, CoverWholeEdgesAndDiagonalsEndsIncluded)
     };
     for (const auto& s : spans) {
         SCOPED_TRACE(testing::Message() << s.x1 << "," << s.y1 << " to " << s.x2 << "," << s.y2);
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         draw_line(static_cast<std::int16_t>(s.x1), static_cast<std::int16_t>(s.y1), static_cast<std::int16_t>(s.x2),
                   static_cast<std::int16_t>(s.y2));
         const auto events = pc.events();
@@ -93,7 +93,7 @@ TEST(Lines, CoverWholeEdgesAndDiagonalsEndsIncluded)
     }
 }
 
-std::set<std::pair<int, int>> lit_pixels(test_support::traced_machine& pc)
+std::set<std::pair<int, int>> lit_pixels(test_support::TracedMachine& pc)
 {
     std::set<std::pair<int, int>> lit;
     for (int y = 0; y < test_support::screen_height; ++y)
@@ -104,11 +104,11 @@ std::set<std::pair<int, int>> lit_pixels(test_support::traced_machine& pc)
 
 TEST(Lines, DrawnBackwardsGiveThePointReflectionOfTheForwardPattern)
 {
-    struct pair { int x1, y1, x2, y2; std::size_t shared; };
-    const pair lines[] = {{0, 0, 5, 2, 2}, {0, 0, 2, 5, 4}, {0, 0, 719, 347, 2}, {30, 200, 400, 20, 0}};
+    struct LinePair { int x1, y1, x2, y2; std::size_t shared; };
+    const LinePair lines[] = {{0, 0, 5, 2, 2}, {0, 0, 2, 5, 4}, {0, 0, 719, 347, 2}, {30, 200, 400, 20, 0}};
     for (const auto& l : lines) {
         SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2);
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         draw_line(static_cast<std::int16_t>(l.x1), static_cast<std::int16_t>(l.y1), static_cast<std::int16_t>(l.x2),
                   static_cast<std::int16_t>(l.y2));
         const auto forward = lit_pixels(pc);
@@ -129,7 +129,7 @@ TEST(Lines, DrawnBackwardsGiveThePointReflectionOfTheForwardPattern)
 
 TEST(EraseLine, ClearsTheDrawnLineOnlyWhenGivenTheSameOrder)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     draw_line(0, 0, 5, 2);
     erase_line(0, 0, 5, 2);
     EXPECT_EQ(pc.lit_count(), 0u);
@@ -141,7 +141,7 @@ TEST(EraseLine, ClearsTheDrawnLineOnlyWhenGivenTheSameOrder)
 
 TEST(EraseLine, LeavesDarkPixelsDarkAndOthersAlone)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     set_pixel(3, 0);
     set_pixel(6, 1);
     erase_line(0, 1, 5, 1);  // its own pixels are dark; (6, 1) shares their byte
@@ -150,7 +150,7 @@ TEST(EraseLine, LeavesDarkPixelsDarkAndOthersAlone)
 
 TEST(Lines, LeaveTheCursorAtTheFirstPointAndRecordTheirState)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     draw_line(100, 50, 20, 30);
     EXPECT_EQ(pixel_x, 100);
     EXPECT_EQ(pixel_offset, 0x4444);

@@ -17,7 +17,7 @@ constexpr std::uint32_t generator_start = 20240611;
 
 TEST(LineModel, AgreesWithDrawAndEraseOnRandomLines)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     std::mt19937 generator(generator_start);
     std::uniform_int_distribution<int> any_x(0, 719), any_y(0, 347), near(-12, 12);
     for (int i = 0; i < 4000; ++i) {
@@ -38,14 +38,14 @@ TEST(LineModel, AgreesWithDrawAndEraseOnRandomLines)
         auto wanted = test_support::writes(expected, "or");
         test_support::append(wanted, test_support::writes(expected, "and"));
         ASSERT_EQ(pc.events(), wanted) << x1 << "," << y1 << " to " << x2 << "," << y2;
-        ASSERT_EQ(expected.back(), (test_support::point{x2, y2}));
+        ASSERT_EQ(expected.back(), (test_support::Point{x2, y2}));
     }
     EXPECT_EQ(pc.lit_count(), 0u);
 }
 
 TEST(CircleModel, AgreesWithDrawAndEraseOnRandomCircles)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     std::mt19937 generator(generator_start);
     std::uniform_real_distribution<double> any_aspect(0.0, 1.0);
     const double cycle_aspects[] = {0.333333, 0.666666, 0.999999};

@@ -25,11 +25,11 @@ void write_register(int reg, std::uint8_t value)
 
 TEST(ConfigurationSwitch, GatesGraphicsPageOneAndItsMapping)
 {
-    struct gate { std::uint8_t config; bool graphics, page1; };
-    for (const gate g : {gate{0x00, false, false}, gate{0x01, true, false}, gate{0x02, false, true},
-                         gate{0x03, true, true}}) {
+    struct Gate { std::uint8_t config; bool graphics, page1; };
+    for (const Gate g : {Gate{0x00, false, false}, Gate{0x01, true, false}, Gate{0x02, false, true},
+                         Gate{0x03, true, true}}) {
         SCOPED_TRACE(testing::Message() << "switch " << int(g.config));
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         pc::port_write(config_port, g.config);
         pc::port_write(mode_port, 0xAA);
         EXPECT_EQ(pc.card().graphics(), g.graphics);
@@ -43,7 +43,7 @@ TEST(ConfigurationSwitch, GatesGraphicsPageOneAndItsMapping)
 
 TEST(PageOne, OffsetsPastItWriteNothingAndReadAllOnes)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     const std::vector<std::uint8_t> before(pc.card().memory(), pc.card().memory() + machine::Card::memory_size);
     for (const std::uint16_t offset : {0x8000, 0x9ABC, 0xFFFF}) {
@@ -62,7 +62,7 @@ TEST(PageOne, OffsetsPastItWriteNothingAndReadAllOnes)
 
 TEST(CardTiming, FollowsTheGraphicsTable)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     const auto timing = pc.card().frame_timing();
     EXPECT_EQ(timing.length, 864u * 370u);
@@ -79,7 +79,7 @@ TEST(CardTiming, FollowsTheGraphicsTable)
 
 TEST(StatusPort, BitSevenRisesOnceAFrameForSixteenScanLines)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
     std::vector<std::uint64_t> rises, falls;
     bool high = (pc::port_read(0x3BA) & 0x80) != 0;
@@ -99,9 +99,9 @@ TEST(StatusPort, BitSevenRisesOnceAFrameForSixteenScanLines)
 
 TEST(ScanOut, ShowsPageOneAsTheRegistersLayItOut)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     graphics_mode();
-    const test_support::point pixels[] = {{0, 0}, {719, 347}, {100, 173}, {9, 6}};
+    const test_support::Point pixels[] = {{0, 0}, {719, 347}, {100, 173}, {9, 6}};
     for (const auto& p : pixels) set_pixel(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
     machine::Picture picture;
     pc.card().scan_out(picture, 0);

@@ -47,8 +47,8 @@ TEST(Keyboard, NeverBuffersShiftAndLockKeysOrReleases)
 
 TEST(Keyboard, TranslatesWithShiftCapsLockAndControl)
 {
-    struct typed { std::vector<std::uint8_t> codes; Keystroke keystroke; };
-    const typed cases[] = {
+    struct Typed { std::vector<std::uint8_t> codes; Keystroke keystroke; };
+    const Typed cases[] = {
         {{key_a}, {key_a, 'a'}},
         {{scan::left_shift, key_a}, {key_a, 'A'}},
         {{scan::caps_lock, scan::caps_lock | scan::release, key_a}, {key_a, 'A'}},

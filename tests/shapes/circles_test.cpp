@@ -13,12 +13,12 @@
 
 namespace {
 
-using test_support::point;
-using pixel_set = std::set<std::pair<int, int>>;
+using test_support::Point;
+using PixelSet = std::set<std::pair<int, int>>;
 
-pixel_set lit_pixels(test_support::traced_machine& pc)
+PixelSet lit_pixels(test_support::TracedMachine& pc)
 {
-    pixel_set lit;
+    PixelSet lit;
     for (int y = 0; y < test_support::screen_height; ++y)
         for (int x = 0; x < test_support::screen_width; ++x)
             if (pc.lit(x, y)) lit.insert({x, y});
@@ -26,9 +26,9 @@ pixel_set lit_pixels(test_support::traced_machine& pc)
 }
 
 // A quadrant's offsets (dx right, dy down) and their mirror images.
-pixel_set mirrored(int xc, int yc, const std::vector<std::pair<int, int>>& quadrant)
+PixelSet mirrored(int xc, int yc, const std::vector<std::pair<int, int>>& quadrant)
 {
-    pixel_set pixels;
+    PixelSet pixels;
     for (const auto& [dx, dy] : quadrant)
         for (const int sx : {1, -1})
             for (const int sy : {1, -1}) pixels.insert({xc + sx * dx, yc + sy * dy});
@@ -44,14 +44,14 @@ TEST(CircleAspect, StartsAsTheDoubleNearestPointSixSixSixSixSixSix)
 
 TEST(DrawCircle, RadiusTenAtBothAspects)
 {
-    struct example { double aspect; std::vector<std::pair<int, int>> quadrant; std::size_t distinct; };
-    const example examples[] = {
+    struct Example { double aspect; std::vector<std::pair<int, int>> quadrant; std::size_t distinct; };
+    const Example examples[] = {
         {0.666666, {{0, 6}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 4}, {8, 3}, {9, 2}, {9, 1}, {9, 0}, {10, 0}}, 46},
         {1.0, {{0, 10}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 8}, {6, 8}, {7, 7}, {8, 6}, {8, 5}, {9, 4}, {9, 3}, {9, 2},
                {9, 1}, {10, 0}}, 56},
     };
     for (const auto& e : examples) {
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         circle_aspect = e.aspect;
         draw_circle(100, 100, 10);
         EXPECT_EQ(pc.events().size(), 64u);
@@ -65,9 +65,9 @@ TEST(DrawCircle, RadiusTenAtBothAspects)
 
 TEST(DrawCircle, WritesItsFirstSixteenPixelsAroundTheCentreInOrder)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     draw_circle(360, 174, 10);
-    const std::vector<point> first = {{360, 180}, {360, 180}, {360, 168}, {360, 168}, {370, 174}, {350, 174},
+    const std::vector<Point> first = {{360, 180}, {360, 180}, {360, 168}, {360, 168}, {370, 174}, {350, 174},
                                       {370, 174}, {350, 174}, {361, 179}, {359, 179}, {361, 169}, {359, 169},
                                       {369, 174}, {351, 174}, {369, 174}, {351, 174}};
     const auto events = pc.events();
@@ -78,7 +78,7 @@ TEST(DrawCircle, WritesItsFirstSixteenPixelsAroundTheCentreInOrder)
 
 TEST(DrawCircle, FallsShortOfEveryRowAtPointNineNineNineNineNineNine)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     circle_aspect = 0.999999;
     draw_circle(360, 174, 10);
     const auto lit = lit_pixels(pc);
@@ -98,15 +98,15 @@ TEST(DrawCircle, FallsShortOfEveryRowAtPointNineNineNineNineNineNine)
 
 TEST(DrawCircle, SmallRadii)
 {
-    struct small { int r; double aspect; pixel_set pixels; };
-    const small cases[] = {
+    struct SmallCircle { int r; double aspect; PixelSet pixels; };
+    const SmallCircle cases[] = {
         {0, 0.666666, {{50, 60}}},
         {0, 1.0, {{50, 60}}},
         {1, 0.666666, {{49, 60}, {50, 60}, {51, 60}}},
         {1, 1.0, {{50, 59}, {50, 61}, {49, 60}, {51, 60}}},
     };
     for (const auto& c : cases) {
-        test_support::traced_machine pc;
+        test_support::TracedMachine pc;
         circle_aspect = c.aspect;
         draw_circle(50, 60, c.r);
         EXPECT_EQ(pc.events().size(), 8u) << "r " << c.r << " aspect " << c.aspect;
@@ -116,7 +116,7 @@ TEST(DrawCircle, SmallRadii)
 
 TEST(DrawCircle, RadiusOneHundredTwentySpansItsExtents)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     draw_circle(360, 174, 120);
     EXPECT_EQ(pc.events().size(), 728u);
     const auto lit = lit_pixels(pc);
@@ -130,17 +130,17 @@ TEST(DrawCircle, RadiusOneHundredTwentySpansItsExtents)
 
 TEST(DrawCircle, FlattensToTheCentreRowAtAspectZero)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     circle_aspect = 0.0;
     draw_circle(300, 100, 40);
-    pixel_set segment;
+    PixelSet segment;
     for (int x = 260; x <= 340; ++x) segment.insert({x, 100});
     EXPECT_EQ(lit_pixels(pc), segment);
 }
 
 TEST(EraseCircle, ClearsWhatTheSameCircleDrewEvenOverOtherFigures)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     draw_circle(360, 174, 60);
     const auto first = lit_pixels(pc);
     draw_circle(360, 174, 60);  // twice over the same pixels
@@ -159,7 +159,7 @@ TEST(EraseCircle, ClearsWhatTheSameCircleDrewEvenOverOtherFigures)
 // write lands on row yc + floor(i x aspect), not on a row from a negative i.
 TEST(DrawCircle, ScalesTheStepCounterAsUnsignedPastHalfItsRange)
 {
-    test_support::traced_machine pc;
+    test_support::TracedMachine pc;
     circle_aspect = 0.5;
     draw_circle(0, 0, 50000);  // 37,501 steps
     const auto events = test_support::page_events(pc.events());

@@ -37,7 +37,7 @@ std::vector<std::string> with_quick_run(std::vector<std::string> options)
     return options;
 }
 
-void expect_one_line_naming(const stress::outcome& result, const std::string& named)
+void expect_one_line_naming(const stress::Outcome& result, const std::string& named)
 {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_TRUE(result.err.starts_with("hgcdemo: ")) << result.err;
@@ -45,22 +45,22 @@ void expect_one_line_naming(const stress::outcome& result, const std::string& na
     EXPECT_TRUE(result.out.empty()) << "a refused run wrote to standard output: " << result.out;
 }
 
-struct usage_case {
+struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* named;  // what the message must mention
 };
 
 // What ctest lists beside the case's name: the command line itself.
-void PrintTo(const usage_case& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
 
-class BadUsage : public testing::TestWithParam<usage_case> {};
+class BadUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(BadUsage, OneLineAndStatusTwo)
 {
-    const usage_case& c = GetParam();
+    const UsageCase& c = GetParam();
     const tests::ScratchFolder folder(std::string("usage-") + c.name);
-    const stress::outcome result = stress::run(c.arguments, folder.path());
+    const stress::Outcome result = stress::run(c.arguments, folder.path());
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, exit_usage) << result.err;
     expect_one_line_naming(result, c.named);
@@ -69,7 +69,7 @@ TEST_P(BadUsage, OneLineAndStatusTwo)
         EXPECT_TRUE(entry.path().filename().string().starts_with(".")) << entry.path() << " was written";
 }
 
-const usage_case usage_cases[] = {
+const UsageCase usage_cases[] = {
     {"speed_unknown", with_quick_run({"--speed", "vax"}), "--speed"},
     {"speed_missing", with_quick_run({"--speed"}), "--speed"},
     {"speed_empty", with_quick_run({"--speed="}), "--speed"},
@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Stress, BadUsage, testing::ValuesIn(usage_cases),
 
 // A small file system mounted for one test, or nothing where mounting is
 // not permitted (a container without the right, a user without root).
-class small_mount {
+class SmallMount {
 public:
-    small_mount(const std::filesystem::path& where, const char* options, unsigned long flags) : where_(where)
+    SmallMount(const std::filesystem::path& where, const char* options, unsigned long flags) : where_(where)
     {
         std::filesystem::create_directories(where_);
         mounted_ = mount("tmpfs", where_.c_str(), "tmpfs", flags, options) == 0;
     }
-    ~small_mount()
+    ~SmallMount()
     {
         if (mounted_) umount2(where_.c_str(), MNT_DETACH);
     }
@@ -120,20 +120,20 @@ private:
     bool mounted_ = false;
 };
 
-enum class place { missing_folder, read_only, full };
+enum class Place { missing_folder, read_only, full };
 
-struct output_case {
+struct OutputCase {
     const char* name;
-    place where;
+    Place where;
     std::vector<std::string> options;  // the output path is added after them
     const char* file;                  // the output's name in the place
     int status;
 };
 
-void PrintTo(const output_case& c, std::ostream* out)
+void PrintTo(const OutputCase& c, std::ostream* out)
 {
-    const char* where = c.where == place::missing_folder ? "in a missing folder"
-                        : c.where == place::read_only    ? "on a read-only file system"
+    const char* where = c.where == Place::missing_folder ? "in a missing folder"
+                        : c.where == Place::read_only    ? "on a read-only file system"
                                                          : "on a full file system";
     *out << stress::as_typed(c.options) << " " << c.file << " " << where << ", status " << c.status;
 }
@@ -146,32 +146,32 @@ void fill_up(const std::filesystem::path& folder)
     while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
 }
 
-class OutputFails : public testing::TestWithParam<output_case> {};
+class OutputFails : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputFails, OneLineAStatusAndNoFile)
 {
-    const output_case& c = GetParam();
+    const OutputCase& c = GetParam();
     const tests::ScratchFolder folder(std::string("output-") + c.name);
     std::filesystem::path place_folder;
-    std::unique_ptr<small_mount> mounted;
+    std::unique_ptr<SmallMount> mounted;
     switch (c.where) {
-    case place::missing_folder: place_folder = folder.file("no such folder"); break;
-    case place::read_only:
+    case Place::missing_folder: place_folder = folder.file("no such folder"); break;
+    case Place::read_only:
         place_folder = folder.file("read-only");
-        mounted = std::make_unique<small_mount>(place_folder, "size=64k", MS_RDONLY);
+        mounted = std::make_unique<SmallMount>(place_folder, "size=64k", MS_RDONLY);
         break;
-    case place::full:
+    case Place::full:
         place_folder = folder.file("full");
-        mounted = std::make_unique<small_mount>(place_folder, "size=64k", 0);
+        mounted = std::make_unique<SmallMount>(place_folder, "size=64k", 0);
         break;
     }
     if (mounted && !mounted->mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
-    if (c.where == place::full) fill_up(place_folder);
+    if (c.where == Place::full) fill_up(place_folder);
     const auto target = place_folder / c.file;
 
     std::vector<std::string> arguments = c.options;
     arguments.push_back(target.string());
-    const stress::outcome result = stress::run(arguments, folder.path());
+    const stress::Outcome result = stress::run(arguments, folder.path());
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, c.status) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -191,16 +191,16 @@ std::vector<std::string> with_one_cycle(std::vector<std::string> options)
     return options;
 }
 
-const output_case output_cases[] = {
-    {"trace_in_missing_folder", place::missing_folder, with_quick_run({"--trace"}), "run.trace", exit_usage},
-    {"record_in_missing_folder", place::missing_folder, with_quick_run({"--record"}), "run.gif", exit_usage},
-    {"screenshot_in_missing_folder", place::missing_folder, with_quick_run({"--screenshot"}), "run.png", exit_usage},
-    {"trace_on_read_only", place::read_only, with_quick_run({"--trace"}), "run.trace", exit_usage},
-    {"record_on_read_only", place::read_only, with_quick_run({"--record"}), "run.gif", exit_usage},
-    {"screenshot_on_read_only", place::read_only, with_quick_run({"--screenshot"}), "run.png", exit_usage},
-    {"trace_on_full_disk", place::full, with_one_cycle({"--trace"}), "run.trace", exit_output_failed},
-    {"record_on_full_disk", place::full, with_one_cycle({"--record"}), "run.gif", exit_output_failed},
-    {"screenshot_on_full_disk", place::full, with_one_cycle({"--screenshot"}), "run.png", exit_output_failed},
+const OutputCase output_cases[] = {
+    {"trace_in_missing_folder", Place::missing_folder, with_quick_run({"--trace"}), "run.trace", exit_usage},
+    {"record_in_missing_folder", Place::missing_folder, with_quick_run({"--record"}), "run.gif", exit_usage},
+    {"screenshot_in_missing_folder", Place::missing_folder, with_quick_run({"--screenshot"}), "run.png", exit_usage},
+    {"trace_on_read_only", Place::read_only, with_quick_run({"--trace"}), "run.trace", exit_usage},
+    {"record_on_read_only", Place::read_only, with_quick_run({"--record"}), "run.gif", exit_usage},
+    {"screenshot_on_read_only", Place::read_only, with_quick_run({"--screenshot"}), "run.png", exit_usage},
+    {"trace_on_full_disk", Place::full, with_one_cycle({"--trace"}), "run.trace", exit_output_failed},
+    {"record_on_full_disk", Place::full, with_one_cycle({"--record"}), "run.gif", exit_output_failed},
+    {"screenshot_on_full_disk", Place::full, with_one_cycle({"--screenshot"}), "run.png", exit_output_failed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, OutputFails, testing::ValuesIn(output_cases),
@@ -230,7 +230,7 @@ TEST_P(Interrupted, StatusIsSignalPlus128AndFilesAreWhole)
 {
     const int signal = GetParam();
     const tests::ScratchFolder folder("signal-" + std::to_string(signal));
-    const stress::outcome result =
+    const stress::Outcome result =
         stress::run({"--display", "none", "--cycles", "100", "--record", "run.gif", "--screenshot", "run.png"},
                     folder.path(), signal, ".partial-");
     EXPECT_EQ(result.signal, 0) << "the signal killed the program instead of ending the run";
@@ -246,26 +246,26 @@ TEST_P(Interrupted, StatusIsSignalPlus128AndFilesAreWhole)
 INSTANTIATE_TEST_SUITE_P(Stress, Interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
 
-struct success_case {
+struct SuccessCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* out;  // what standard output must hold
 };
 
-void PrintTo(const success_case& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+void PrintTo(const SuccessCase& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
 
-class Succeeds : public testing::TestWithParam<success_case> {};
+class Succeeds : public testing::TestWithParam<SuccessCase> {};
 
 TEST_P(Succeeds, StatusZeroAndNothingOnStandardError)
 {
-    const success_case& c = GetParam();
-    const stress::outcome result = stress::run(c.arguments, tests::ScratchFolder(std::string("ok-") + c.name).path());
+    const SuccessCase& c = GetParam();
+    const stress::Outcome result = stress::run(c.arguments, tests::ScratchFolder(std::string("ok-") + c.name).path());
     EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
     EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
 }
 
-const success_case success_cases[] = {
+const SuccessCase success_cases[] = {
     {"help", {"--help"}, "--speed"},
     {"short_help", {"-h"}, "--trace"},
     {"version", {"--version"}, "hgcdemo " HGCDEMO_VERSION},

@@ -11,20 +11,20 @@
 
 namespace {
 
-struct repeat_case {
+struct RepeatCase {
     const char* name;
     std::vector<std::string> options;
     std::vector<std::string> outputs;  // files the options write, compared byte for byte
 };
 
-void PrintTo(const repeat_case& c, std::ostream* out) { *out << stress::as_typed(c.options); }
+void PrintTo(const RepeatCase& c, std::ostream* out) { *out << stress::as_typed(c.options); }
 
-class Repeatable : public testing::TestWithParam<repeat_case> {};
+class Repeatable : public testing::TestWithParam<RepeatCase> {};
 
 TEST_P(Repeatable, SameOptionsSameBytes)
 {
-    const repeat_case& c = GetParam();
-    std::vector<stress::outcome> outcomes;
+    const RepeatCase& c = GetParam();
+    std::vector<stress::Outcome> outcomes;
     std::vector<std::vector<std::string>> contents;
     for (const char* run : {"first", "second"}) {
         const tests::ScratchFolder folder(std::string(c.name) + "-" + run);
@@ -43,7 +43,7 @@ TEST_P(Repeatable, SameOptionsSameBytes)
         EXPECT_TRUE(contents[0][i] == contents[1][i]) << c.outputs[i] << " differs between two runs";
 }
 
-const repeat_case repeat_cases[] = {
+const RepeatCase repeat_cases[] = {
     {"pc_trace", {"--speed", "pc", "--fast", "--display", "none", "--cycles", "1", "--trace", "run.trace"}, {"run.trace"}},
     {"at_trace", {"--speed", "at", "--fast", "--display", "none", "--cycles", "1", "--trace", "run.trace"}, {"run.trace"}},
     {"at_no_cycle", {"--speed", "at", "--fast", "--display", "none", "--cycles", "0", "--trace", "run.trace"}, {"run.trace"}},
@@ -73,7 +73,7 @@ TEST_P(TracedOrNot, ShowsTheSameFrames)
         std::vector<std::string> options{"--speed", speed, "--fast", "--display", "none", "--cycles", "2",
                                          "--record", "run.gif"};
         if (traced) options.insert(options.end(), {"--trace", "run.trace"});
-        const stress::outcome result = stress::run(options, folder.path());
+        const stress::Outcome result = stress::run(options, folder.path());
         ASSERT_EQ(result.exit_status, 0) << result.err;
         recordings.push_back(stress::read_file(folder.file("run.gif")));
         ASSERT_FALSE(recordings.back().empty());

@@ -31,21 +31,21 @@ constexpr std::uint8_t make_codes[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16,
                                        0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32,
                                        0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B};
 
-enum class delivery { typed, scan_codes };
+enum class Delivery { typed, scan_codes };
 
 // Pushes keys at frame ends, starting ten frames after graphics mode
 // begins; with scan codes, every key comes with its release and a shift
 // press and release around every third one, none of which enter the buffer.
-class flood_source : public machine::KeySource {
+class FloodSource : public machine::KeySource {
 public:
-    flood_source(machine::Machine& pc, delivery how) : pc_(pc), how_(how) {}
+    FloodSource(machine::Machine& pc, Delivery how) : pc_(pc), how_(how) {}
 
     void deliver_keys(machine::Keyboard& keyboard) override
     {
         if (!pc_.card().graphics() || ++graphics_frames_ < flood_start_frame) return;
         for (int n = 0; n < keys_per_frame && sent_.size() < flood_keys; ++n) {
             const std::uint8_t code = make_codes[sent_.size() % std::size(make_codes)];
-            if (how_ == delivery::typed) {
+            if (how_ == Delivery::typed) {
                 const Keystroke key{code, static_cast<std::uint8_t>(sent_.size() & 0x7F)};
                 keyboard.type(key);
                 sent_.push_back(key);
@@ -66,19 +66,19 @@ public:
 
 private:
     machine::Machine& pc_;
-    delivery how_;
+    Delivery how_;
     int graphics_frames_ = 0;
     std::vector<Keystroke> sent_;
     std::uint64_t finished_at_ = 0;
 };
 
-struct run_end {
+struct RunEnd {
     std::uint64_t cycles;
     std::uint64_t frames;
 };
 
 // One cycle ended by a single scripted key: where a one-cycle run ends.
-run_end one_scripted_cycle(machine::Speed speed)
+RunEnd one_scripted_cycle(machine::Speed speed)
 {
     machine::Machine pc(speed, machine::Pacing::fast, load_program);
     pc.set_console([](std::string_view) {});
@@ -88,28 +88,28 @@ run_end one_scripted_cycle(machine::Speed speed)
     return {pc.cycles(), pc.frames_finished()};
 }
 
-struct flood_case {
+struct FloodCase {
     const char* name;
     machine::Speed speed;
-    delivery how;
+    Delivery how;
 };
 
-void PrintTo(const flood_case& c, std::ostream* out)
+void PrintTo(const FloodCase& c, std::ostream* out)
 {
-    *out << (c.how == delivery::typed ? "keystrokes typed" : "scan codes with releases and shifts") << ", --speed "
+    *out << (c.how == Delivery::typed ? "keystrokes typed" : "scan codes with releases and shifts") << ", --speed "
          << (c.speed == machine::Speed::pc ? "pc" : "at");
 }
 
-class KeyboardFlood : public testing::TestWithParam<flood_case> {};
+class KeyboardFlood : public testing::TestWithParam<FloodCase> {};
 
 TEST_P(KeyboardFlood, KeepsTheFirstFifteenAndEndsAfterTheCycle)
 {
-    const flood_case& c = GetParam();
-    const run_end scripted = one_scripted_cycle(c.speed);
+    const FloodCase& c = GetParam();
+    const RunEnd scripted = one_scripted_cycle(c.speed);
 
     machine::Machine pc(c.speed, machine::Pacing::fast, load_program);
     pc.set_console([](std::string_view) {});
-    flood_source source(pc, c.how);
+    FloodSource source(pc, c.how);
     pc.add_key_source(&source);
     run_demonstration();
 
@@ -124,17 +124,17 @@ TEST_P(KeyboardFlood, KeepsTheFirstFifteenAndEndsAfterTheCycle)
         ASSERT_TRUE(key.has_value());
         const Keystroke& expected = source.sent()[static_cast<std::size_t>(i)];
         EXPECT_EQ(key->scan_code, expected.scan_code) << "keystroke " << i;
-        if (c.how == delivery::typed) {
+        if (c.how == Delivery::typed) {
             EXPECT_EQ(key->character, expected.character) << "keystroke " << i;
         }
     }
     EXPECT_FALSE(buffer.peek().has_value());
 }
 
-const flood_case flood_cases[] = {
-    {"typed_pc", machine::Speed::pc, delivery::typed},
-    {"typed_at", machine::Speed::at, delivery::typed},
-    {"scan_codes_with_releases_and_shifts_pc", machine::Speed::pc, delivery::scan_codes},
+const FloodCase flood_cases[] = {
+    {"typed_pc", machine::Speed::pc, Delivery::typed},
+    {"typed_at", machine::Speed::at, Delivery::typed},
+    {"scan_codes_with_releases_and_shifts_pc", machine::Speed::pc, Delivery::scan_codes},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, KeyboardFlood, testing::ValuesIn(flood_cases),

@@ -74,7 +74,7 @@ std::set<std::string> manual_options(const std::string& manual)
 
 TEST(Manual, DescribesEveryOptionOfTheHelpAndNoOther)
 {
-    const stress::outcome help = stress::run({"--help"}, tests::ScratchFolder("manual-help").path());
+    const stress::Outcome help = stress::run({"--help"}, tests::ScratchFolder("manual-help").path());
     ASSERT_EQ(help.exit_status, 0);
     const std::string manual = stress::read_file(HGCDEMO_MANUAL);
     ASSERT_FALSE(manual.empty()) << HGCDEMO_MANUAL;

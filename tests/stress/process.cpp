@@ -43,7 +43,7 @@ bool under_way(const std::filesystem::path& directory, const std::string& marker
 
 }  // namespace
 
-outcome run(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+Outcome run(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
             int signal_after_start, const std::string& ready_marker)
 {
     const auto out_path = directory / ".stdout", err_path = directory / ".stderr";
@@ -78,7 +78,7 @@ outcome run(const std::vector<std::string>& arguments, const std::filesystem::pa
         }
     }
     while (!reaped) reaped = waitpid(child, &status, 0) == child || errno != EINTR;
-    outcome result;
+    Outcome result;
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.out = read_file(out_path);

@@ -8,7 +8,7 @@
 
 namespace stress {
 
-struct outcome {
+struct Outcome {
     int exit_status = -1;  // when it exited
     int signal = 0;        // when a signal ended it
     std::string out, err;
@@ -17,7 +17,7 @@ struct outcome {
 // Runs the program with `arguments` in `directory`; `signal_after_start`,
 // when not 0, is sent once a file in `directory` whose name holds
 // `ready_marker` has something in it, which shows the run is under way.
-outcome run(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+Outcome run(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
             int signal_after_start = 0, const std::string& ready_marker = {});
 
 // The program under test, as the build made it.

@@ -12,12 +12,12 @@ constexpr int bytes_per_row = 90;
 constexpr int page_size = 4 * bank_size;
 
 // The scan line and first column of a byte of page 1, if it is shown.
-std::optional<point> byte_position(int offset)
+std::optional<Point> byte_position(int offset)
 {
     if (offset < 0 || offset >= page_size) return std::nullopt;
     const int bank = offset / bank_size, row = offset % bank_size / bytes_per_row;
     if (row >= screen_height / 4) return std::nullopt;
-    return point{8 * (offset % bank_size % bytes_per_row), 4 * row + bank};
+    return Point{8 * (offset % bank_size % bytes_per_row), 4 * row + bank};
 }
 
 }  // namespace
@@ -50,11 +50,11 @@ void apply_event(Bitmap& picture, const std::string& event)
     }
 }
 
-std::optional<point> first_difference(const Bitmap& a, const Bitmap& b)
+std::optional<Point> first_difference(const Bitmap& a, const Bitmap& b)
 {
     for (int y = 0; y < screen_height; ++y)
         for (int x = 0; x < screen_width; ++x)
-            if (a.lit(x, y) != b.lit(x, y)) return point{x, y};
+            if (a.lit(x, y) != b.lit(x, y)) return Point{x, y};
     return std::nullopt;
 }
 

@@ -34,7 +34,7 @@ private:
 void apply_event(Bitmap& picture, const std::string& event);
 
 // The first pixel, row after row, where two pictures differ, and how many do.
-std::optional<point> first_difference(const Bitmap& a, const Bitmap& b);
+std::optional<Point> first_difference(const Bitmap& a, const Bitmap& b);
 std::size_t difference_count(const Bitmap& a, const Bitmap& b);
 
 // The 32,768 bytes of page 1 that show a picture; the bytes behind each

@@ -9,7 +9,7 @@
 
 namespace test_support {
 
-traced_machine::traced_machine(machine::Speed speed) : pc_(speed, machine::Pacing::fast, load_program)
+TracedMachine::TracedMachine(machine::Speed speed) : pc_(speed, machine::Pacing::fast, load_program)
 {
     pc::port_write(card_port::config_switch, card_port::allow_graphics | card_port::allow_page1);
     file_ = open_memstream(&buffer_, &size_);
@@ -18,7 +18,7 @@ traced_machine::traced_machine(machine::Speed speed) : pc_(speed, machine::Pacin
     pc_.set_console([this](std::string_view text) { console_.append(text); });
 }
 
-traced_machine::~traced_machine()
+TracedMachine::~TracedMachine()
 {
     pc_.set_trace(nullptr);
     trace_.reset();
@@ -26,7 +26,7 @@ traced_machine::~traced_machine()
     std::free(buffer_);
 }
 
-std::vector<std::string> traced_machine::events()
+std::vector<std::string> TracedMachine::events()
 {
     trace_->flush();
     std::vector<std::string> lines;
@@ -42,19 +42,19 @@ std::vector<std::string> traced_machine::events()
     return lines;
 }
 
-void traced_machine::forget_events()
+void TracedMachine::forget_events()
 {
     trace_->flush();
     consumed_ = size_;
 }
 
-bool traced_machine::lit(int x, int y) const
+bool TracedMachine::lit(int x, int y) const
 {
     const auto& card = pc_.card();
     return (card.memory()[machine::Card::page_size + offset_of(x, y)] & mask_of(x)) != 0;
 }
 
-std::size_t traced_machine::lit_count() const
+std::size_t TracedMachine::lit_count() const
 {
     std::size_t count = 0;
     for (int y = 0; y < screen_height; ++y)

@@ -15,12 +15,12 @@ namespace test_support {
 // A machine as it powers on, except that page 1 is mapped (03h in the
 // configuration switch, as graphics_mode leaves it) so that drawing reaches
 // memory without the mode switch's events in the trace.
-class traced_machine {
+class TracedMachine {
 public:
-    explicit traced_machine(machine::Speed speed = machine::Speed::pc);
-    traced_machine(const traced_machine&) = delete;
-    traced_machine& operator=(const traced_machine&) = delete;
-    ~traced_machine();
+    explicit TracedMachine(machine::Speed speed = machine::Speed::pc);
+    TracedMachine(const TracedMachine&) = delete;
+    TracedMachine& operator=(const TracedMachine&) = delete;
+    ~TracedMachine();
 
     machine::Machine& pc() { return pc_; }
     machine::Card& card() { return pc_.card(); }

@@ -12,9 +12,9 @@ namespace test_support {
 inline constexpr int screen_width = 720;
 inline constexpr int screen_height = 348;
 
-struct point {
+struct Point {
     int x, y;
-    bool operator==(const point&) const = default;
+    bool operator==(const Point&) const = default;
 };
 
 // Byte offset in page 1 and bit mask of an on-screen pixel.
@@ -22,23 +22,23 @@ int offset_of(int x, int y);
 int mask_of(int x);
 
 // The pixels of a line in write order: max(dx, dy) + 1 of them.
-std::vector<point> reference_line(int x1, int y1, int x2, int y2);
+std::vector<Point> reference_line(int x1, int y1, int x2, int y2);
 // The pixel writes of one circle, eight a step, duplicates included.
-std::vector<point> reference_circle(int xc, int yc, int r, double aspect);
+std::vector<Point> reference_circle(int xc, int yc, int r, double aspect);
 
 // Trace lines ("or OOOO MM", "and OOOO MM") for pixel writes in order.
-std::vector<std::string> writes(const std::vector<point>& pixels, const char* kind);
+std::vector<std::string> writes(const std::vector<Point>& pixels, const char* kind);
 void append(std::vector<std::string>& to, const std::vector<std::string>& more);
 
 // The four edges of a box outline, in the order the box routines draw them.
-std::vector<point> reference_box(int x1, int y1, int x2, int y2);
+std::vector<Point> reference_box(int x1, int y1, int x2, int y2);
 
 // The pixels the other box routines write, in order: a solid fill column by
 // column, every third row and the last, every fourth column and the last, and
 // the interior strictly inside the outline column by column.
-std::vector<point> reference_fill(int x1, int y1, int x2, int y2);
-std::vector<point> reference_hatch_rows(int x1, int y1, int x2, int y2);
-std::vector<point> reference_hatch_columns(int x1, int y1, int x2, int y2);
-std::vector<point> reference_interior(int x1, int y1, int x2, int y2);
+std::vector<Point> reference_fill(int x1, int y1, int x2, int y2);
+std::vector<Point> reference_hatch_rows(int x1, int y1, int x2, int y2);
+std::vector<Point> reference_hatch_columns(int x1, int y1, int x2, int y2);
+std::vector<Point> reference_interior(int x1, int y1, int x2, int y2);
 
 }  // namespace test_support

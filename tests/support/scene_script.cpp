@@ -38,9 +38,9 @@ struct Corners {
 };
 
 // R1 to R6, each from its low end to its high end.
-std::vector<point> pixel_runs()
+std::vector<Point> pixel_runs()
 {
-    std::vector<point> pixels;
+    std::vector<Point> pixels;
     for (int x = 0; x < screen_width; ++x) pixels.push_back({x, 173});
     for (int y = 0; y < screen_height; ++y) pixels.push_back({359, y});
     for (int x = 0; x < screen_width; ++x) pixels.push_back({x, 0});
@@ -79,17 +79,17 @@ public:
         scenes_.push_back({std::move(name), {}, {}, {}});
     }
 
-    void draw(const char* routine, const std::vector<point>& pixels)
+    void draw(const char* routine, const std::vector<Point>& pixels)
     {
         count(routine);
         append(scene().events, writes(pixels, "or"));
-        for (const point& p : pixels) picture_.set(p.x, p.y);
+        for (const Point& p : pixels) picture_.set(p.x, p.y);
     }
-    void erase(const char* routine, const std::vector<point>& pixels)
+    void erase(const char* routine, const std::vector<Point>& pixels)
     {
         count(routine);
         append(scene().events, writes(pixels, "and"));
-        for (const point& p : pixels) picture_.clear(p.x, p.y);
+        for (const Point& p : pixels) picture_.clear(p.x, p.y);
     }
 
     void draw_box(const Corners& c) { draw("draw_box", reference_box(c.x1, c.y1, c.x2, c.y2)); }
@@ -161,11 +161,11 @@ ReferenceCycle reference_cycle()
     m.pause(standard_pause);
 
     m.begin(scene_names[0]);
-    for (const point& p : pixel_runs()) m.draw("set_pixel", {p});
+    for (const Point& p : pixel_runs()) m.draw("set_pixel", {p});
     m.pause(standard_pause);
 
     m.begin(scene_names[1]);
-    for (const point& p : pixel_runs()) m.erase("clear_pixel", {p});
+    for (const Point& p : pixel_runs()) m.erase("clear_pixel", {p});
     m.pause(standard_pause);
 
     m.begin(scene_names[2]);
