@@ -15,12 +15,11 @@
 
 namespace {
 
-constexpr std::uint16_t config_port = 0x3BF, mode_port = 0x3B8, index_port = 0x3B4, data_port = 0x3B5;
 
 void write_register(int reg, std::uint8_t value)
 {
-    pc::port_write(index_port, static_cast<std::uint8_t>(reg));
-    pc::port_write(data_port, value);
+    pc::port_write(card_port::crtc_index, static_cast<std::uint8_t>(reg));
+    pc::port_write(card_port::crtc_data, value);
 }
 
 TEST(ConfigurationSwitch, GatesGraphicsPageOneAndItsMapping)
@@ -30,8 +29,8 @@ TEST(ConfigurationSwitch, GatesGraphicsPageOneAndItsMapping)
                          Gate{0x03, true, true}}) {
         SCOPED_TRACE(testing::Message() << "switch " << int(g.config));
         test_support::TracedMachine pc;
-        pc::port_write(config_port, g.config);
-        pc::port_write(mode_port, 0xAA);
+        pc::port_write(card_port::config_switch, g.config);
+        pc::port_write(card_port::mode_control, 0xAA);
         EXPECT_EQ(pc.card().graphics(), g.graphics);
         EXPECT_EQ(pc.card().showing_page1(), g.page1);
         // B800h answers only when page 1 is allowed: else writes vanish and reads float high.
@@ -55,7 +54,7 @@ TEST(PageOne, OffsetsPastItWriteNothingAndReadAllOnes)
     EXPECT_EQ(test_pixel(0, -1), -1);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), pc.card().memory()));
     // Page 1 itself still reads back what was written, video on or off.
-    pc::port_write(mode_port, 0xA2);
+    pc::port_write(card_port::mode_control, 0xA2);
     set_pixel(719, 347);
     EXPECT_EQ(test_pixel(719, 347), -1);
 }
@@ -82,9 +81,9 @@ TEST(StatusPort, BitSevenRisesOnceAFrameForSixteenScanLines)
     test_support::TracedMachine pc;
     graphics_mode();
     std::vector<std::uint64_t> rises, falls;
-    bool high = (pc::port_read(0x3BA) & 0x80) != 0;
+    bool high = (pc::port_read(card_port::status) & card_port::vertical_sync) != 0;
     while (falls.size() < 4) {
-        const bool now = (pc::port_read(0x3BA) & 0x80) != 0;
+        const bool now = (pc::port_read(card_port::status) & card_port::vertical_sync) != 0;
         if (now && !high) rises.push_back(pc.pc().now_dots());
         if (!now && high) falls.push_back(pc.pc().now_dots());
         high = now;
@@ -121,7 +120,7 @@ TEST(ScanOut, ShowsPageOneAsTheRegistersLayItOut)
     EXPECT_FALSE(picture.lit(0, 0));
     write_register(13, 0);
 
-    pc::port_write(mode_port, 0xA2);  // video off
+    pc::port_write(card_port::mode_control, 0xA2);  // video off
     pc.card().scan_out(picture, 0);
     EXPECT_TRUE(std::all_of(picture.bits.begin(), picture.bits.end(), [](std::uint8_t b) { return b == 0; }));
 
