@@ -4,7 +4,6 @@
 // Hotkeys, which never reach the PC: F11 or Alt+Enter toggles fullscreen,
 // F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
 // Closing the window ends the run at once.
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_layout.hpp"
 
 namespace frontends {
@@ -45,8 +45,7 @@ private:
     Colour phosphor_;
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last shown
-    std::array<std::array<std::uint32_t, 8>, 256> expanded_{};  // a byte's eight pixels in colour
-    std::uint32_t expanded_lit_ = 0;                             // the lit colour `expanded_` holds
+    TexelExpander texels_;
     bool stale_ = true;           // the window needs drawing again
     bool texture_stale_ = false;  // the texture does not hold `picture_` yet
     FramePacer pacer_;
