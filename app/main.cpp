@@ -96,6 +96,7 @@ int main(int argc, char** argv)
 
         try {
             run_demonstration();
+            if (display.front_end) display.front_end->show_end();
         } catch (const frontends::RunEnded& end) {
             exit_status = end.exit_status;
             ending = end.why;

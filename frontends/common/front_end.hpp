@@ -5,6 +5,12 @@
 
 namespace frontends {
 
-class FrontEnd : public machine::FrameObserver, public machine::KeySource {};
+class FrontEnd : public machine::FrameObserver, public machine::KeySource {
+public:
+    // Called once the run is over: a front end that can keep the final screen
+    // in view shows it until the user is done with it; throws RunEnded when a
+    // signal ends the wait. Others return at once.
+    virtual void show_end() {}
+};
 
 }  // namespace frontends

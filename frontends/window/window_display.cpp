@@ -1,8 +1,10 @@
 #include "frontends/window/window_display.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
+#include "frontends/common/interruption.hpp"
 #include "frontends/common/run_end.hpp"
 #include "frontends/recording/png_image.hpp"
 #include "frontends/window/window_keys.hpp"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int corrected_width = 720, corrected_height = 540;  // the card's picture on a 4:3 screen
 constexpr int square_height = 348;
+constexpr int cursor_blink_frames = 8;          // the card shows its cursor 8 frames, then hides it 8
+constexpr std::uint8_t blinking_attribute = 0x80;  // with blinking on, this attribute bit blinks the character
 
 }  // namespace
 
@@ -63,7 +67,77 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         picture_ = frame.picture;
         texture_stale_ = stale_ = true;
     }
+    note_cursor(frame);
     if (stale_ && pacer_.due()) present();
+}
+
+void WindowDisplay::note_cursor(const machine::Frame& frame)
+{
+    frame_dots_ = frame.end_dots - last_end_dots_;
+    last_end_dots_ = frame.end_dots;
+    const bool shown = frame.text != nullptr && frame.text->cursor_row >= 0;
+    phase_frames_ = shown == (screen_.cursor_row >= 0) ? phase_frames_ + 1 : 1;
+    if (frame.text == nullptr) {
+        if (!screen_.cells.empty()) screen_ = {};
+        return;
+    }
+    screen_ = *frame.text;
+    if (!shown) {
+        hidden_cursor_picture_ = frame.picture;
+        hidden_cursor_screen_ = *frame.text;
+    }
+}
+
+// The last picture with its cursor hidden: the cursor's cell as the latest
+// frame without the cursor showed it, when that frame held the same there.
+// Empty when it cannot be known, as when the last frame hid the cursor
+// (where it would be is not shown then).
+machine::Picture WindowDisplay::without_cursor() const
+{
+    const machine::TextScreen& hidden = hidden_cursor_screen_;
+    const int row = screen_.cursor_row, column = screen_.cursor_column;
+    if (row < 0 || hidden.columns != screen_.columns || hidden.rows != screen_.rows ||
+        hidden.cell(row, column) != screen_.cell(row, column) ||
+        (screen_.blink_enabled && (screen_.cell(row, column).attribute & blinking_attribute) != 0 &&
+         hidden.blink_shown != screen_.blink_shown) ||
+        hidden_cursor_picture_.width != picture_.width || hidden_cursor_picture_.height != picture_.height)
+        return {};
+    machine::Picture picture = picture_;
+    const int cell_width = picture.width / screen_.columns, cell_height = picture.height / screen_.rows;
+    for (int y = row * cell_height; y < (row + 1) * cell_height; ++y)
+        for (int x = column * cell_width; x < (column + 1) * cell_width; ++x) {
+            const bool lit = hidden_cursor_picture_.lit(x, y), bright = hidden_cursor_picture_.bright(x, y);
+            picture.put(x, y, bright ? machine::Level::intense : lit ? machine::Level::normal : machine::Level::off);
+        }
+    return picture;
+}
+
+void WindowDisplay::show_end()
+{
+    ended_ = true;
+    SDL_SetWindowTitle(window_, ended_title);
+    // The cursor goes on blinking at the card's pace, from where its phase stood.
+    machine::Picture other_phase = without_cursor();
+    using Clock = std::chrono::steady_clock;
+    const auto frame_length = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(frame_dots_ * 1'000'000'000 / machine::Card::dot_clock_hz));
+    auto next_flip = Clock::now() + std::max(0, cursor_blink_frames - phase_frames_) * frame_length;
+    machine::Keyboard keyboard;  // a keystroke here is the user done with the screen
+    InterruptionWatch watch(this);
+    stale_ = true;
+    while (!keyboard.buffer().peek()) {
+        if (!other_phase.bits.empty() && Clock::now() >= next_flip) {
+            std::swap(picture_, other_phase);
+            texture_stale_ = stale_ = true;
+            next_flip += cursor_blink_frames * frame_length;
+        }
+        watch.deliver_keys(keyboard);
+        // A frame's length at most, so that a signal or a resize is seen soon.
+        const auto now = Clock::now();
+        const auto wake = other_phase.bits.empty() ? now + frame_length : std::min(next_flip, now + frame_length);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(wait.count()) + 1);
+    }
 }
 
 void WindowDisplay::upload()
@@ -183,7 +257,9 @@ void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)
             break;
         case SDL_KEYDOWN:
             if (handle_hotkey(event.key)) break;
-            // A held key repeats as the host repeats it, as the PC's keyboard sends makes again.
+            // A held key repeats as the host repeats it, as the PC's keyboard sends makes again;
+            // once the run is over only a fresh press closes the window.
+            if (ended_ && event.key.repeat != 0) break;
             if (const auto code = pc_scan_code(event.key.keysym.scancode)) keyboard.receive(*code);
             break;
         case SDL_KEYUP:

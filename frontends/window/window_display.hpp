@@ -3,7 +3,8 @@
 //
 // Hotkeys, which never reach the PC: F11 or Alt+Enter toggles fullscreen,
 // F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
-// Closing the window ends the run at once.
+// Closing the window ends the run at once. Once the run is over the window
+// stays on the final screen, its cursor blinking, until a key or a close.
 #include <cstdint>
 #include <memory>
 
@@ -15,12 +16,14 @@
 #include "frontends/common/phosphor.hpp"
 #include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_layout.hpp"
+#include "machine/text_screen.hpp"
 
 namespace frontends {
 
 class WindowDisplay : public FrontEnd {
 public:
     static constexpr const char* title = "hgcdemo";
+    static constexpr const char* ended_title = "hgcdemo: ended: any key closes";
 
     // Opens the window; an error when SDL cannot.
     static ErrorOr<std::unique_ptr<WindowDisplay>> open(Colour phosphor, LayoutChoice layout);
@@ -28,11 +31,14 @@ public:
 
     void on_frame(const machine::Frame& frame) override;
     void deliver_keys(machine::Keyboard& keyboard) override;
+    void show_end() override;
 
 private:
     WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout);
     bool handle_hotkey(const SDL_KeyboardEvent& key);
     void save_screenshot();
+    void note_cursor(const machine::Frame& frame);
+    machine::Picture without_cursor() const;
     void upload();  // `picture_` into the texture
     void present();
     SDL_Texture* blown_up(const PictureLayout& layout);
@@ -46,6 +52,15 @@ private:
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last shown
     TexelExpander texels_;
+    // For the cursor's blink on the final screen: the cells of the last frame
+    // (none after a graphics frame), the latest text frame with the cursor
+    // hidden, the frames the cursor's phase has lasted, and a frame's length.
+    machine::TextScreen screen_;
+    machine::Picture hidden_cursor_picture_;
+    machine::TextScreen hidden_cursor_screen_;
+    int phase_frames_ = 0;
+    std::uint64_t last_end_dots_ = 0, frame_dots_ = 0;
+    bool ended_ = false;  // the run is over and the final screen is shown
     bool stale_ = true;           // the window needs drawing again
     bool texture_stale_ = false;  // the texture does not hold `picture_` yet
     FramePacer pacer_;
