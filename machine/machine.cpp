@@ -26,6 +26,12 @@ constexpr auto greatest_catch_up = std::chrono::milliseconds(250);
 
 __extension__ typedef unsigned __int128 u128;
 
+// Emulated time in dot-clock ticks as wall-clock time.
+std::chrono::nanoseconds dots_duration(std::uint64_t dots)
+{
+    return std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+}
+
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
@@ -57,6 +63,7 @@ void Machine::power_on()
     bios_.power_on();
     frames_finished_ = 0;
     wall_origin_ = std::chrono::steady_clock::now();
+    after_program_ = false;
 
     bus = {};
     bus.byte_access_cycles = processor_.costs.byte_access;
@@ -129,6 +136,17 @@ void Machine::finish_frame_under_way()
     reach_deadline();
 }
 
+void Machine::show_frame_after_program()
+{
+    if (!after_program_) {
+        // The wall clock takes up from here: the frame under way is now.
+        after_program_ = true;
+        wall_origin_ = std::chrono::steady_clock::now() - dots_duration(frame_start_dots_);
+    }
+    finish_frame_under_way();
+    pace_to(frame_start_dots_);
+}
+
 void Machine::catch_up(std::uint64_t dots)
 {
     while (dots >= frame_start_dots_ + timing_.length) finish_frame();
@@ -161,7 +179,7 @@ void Machine::start_frame(std::uint64_t start_dots)
 
 void Machine::pace_to(std::uint64_t dots)
 {
-    const auto due = wall_origin_ + std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+    const auto due = wall_origin_ + dots_duration(dots);
     const auto now = std::chrono::steady_clock::now();
     if (due > now) std::this_thread::sleep_until(due);
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;

@@ -78,12 +78,16 @@ public:
     void set_trace(TraceWriter* trace);
     void set_console(Console console) { console_ = std::move(console); }
     void add_frame_observer(FrameObserver* observer) { observers_.push_back(observer); }
+    void remove_frame_observer(FrameObserver* observer) { std::erase(observers_, observer); }
     void add_key_source(KeySource* source) { key_sources_.push_back(source); }
     void remove_key_source(KeySource* source) { std::erase(key_sources_, source); }
 
     // Once the program has returned, the card goes on showing what it left:
     // the clock runs to the end of the frame under way, which observers get.
     void finish_frame_under_way();
+    // After that, one more frame of the card showing what the program left,
+    // in real time from the first such frame on, however fast the run was.
+    void show_frame_after_program();
 
     std::uint64_t frames_finished() const { return frames_finished_; }
     // Processor cycles since power-on.
@@ -128,6 +132,7 @@ private:
     std::uint64_t frame_start_dots_ = 0;
     FrameTiming timing_;
     std::chrono::steady_clock::time_point wall_origin_;
+    bool after_program_ = false;
 };
 
 // The machine installed behind the seam.
