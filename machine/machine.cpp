@@ -39,7 +39,7 @@ void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size
 Machine& installed_machine() { return *installed; }
 
 Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program)
-    : speed_(speed), pacing_(pacing), processor_(processor_for(speed)), load_program_(std::move(load_program)),
+    : speed_(speed), pacing_(pacing), processor_(&processor_for(speed)), load_program_(std::move(load_program)),
       console_(write_stdout)
 {
     if (installed != nullptr) {
@@ -62,20 +62,61 @@ void Machine::power_on()
     keyboard_ = Keyboard{};
     bios_.power_on();
     frames_finished_ = 0;
-    wall_origin_ = std::chrono::steady_clock::now();
+    base_cycles_ = base_dots_ = 0;
+    anchor_wall_clock(0);
     after_program_ = false;
 
     bus = {};
-    bus.byte_access_cycles = processor_.costs.byte_access;
-    bus.timed_port_cycles = processor_.costs.port_read;
+    load_costs();
     bus.inside_value = card_.read_port(card_port::status, true);
     bus.outside_value = card_.read_port(card_port::status, false);
-    std::memcpy(bus.work_cycles, processor_.costs.work, sizeof bus.work_cycles);
     bios_.set_video_mode(Bios::monochrome_text_mode);  // as the BIOS leaves the card at boot
     update_bus_mapping();
     start_frame(0);
     set_next_deadline();
     if (load_program_) load_program_();
+}
+
+void Machine::load_costs()
+{
+    bus.byte_access_cycles = processor_->costs.byte_access;
+    bus.timed_port_cycles = processor_->costs.port_read;
+    std::memcpy(bus.work_cycles, processor_->costs.work, sizeof bus.work_cycles);
+}
+
+void Machine::set_speed(Speed speed)
+{
+    if (speed == speed_) return;
+    const std::uint64_t now_dots = cycles_to_dots(bus.cycles);
+    base_cycles_ = bus.cycles;
+    base_dots_ = now_dots;
+    speed_ = speed;
+    processor_ = &processor_for(speed);
+    load_costs();
+    anchor_wall_clock(now_dots);
+    // The sync window and the deadline as readings of the clock at the new rate.
+    start_frame(frame_start_dots_);
+    set_next_deadline();
+}
+
+void Machine::set_pacing(Pacing pacing, unsigned slowdown)
+{
+    pacing_ = pacing;
+    slowdown_ = std::max(1u, slowdown);
+    anchor_wall_clock(cycles_to_dots(bus.cycles));
+}
+
+// From here the wall clock and the emulated time go on together.
+void Machine::anchor_wall_clock(std::uint64_t dots)
+{
+    wall_origin_ = std::chrono::steady_clock::now();
+    wall_origin_dots_ = dots;
+}
+
+std::chrono::steady_clock::time_point Machine::wall_time_of(std::uint64_t dots) const
+{
+    const std::uint64_t since = dots > wall_origin_dots_ ? dots - wall_origin_dots_ : 0;
+    return wall_origin_ + dots_duration(since * slowdown_);
 }
 
 void Machine::set_trace(TraceWriter* trace)
@@ -97,22 +138,25 @@ std::uint64_t Machine::wall_cycles() const
 {
     const auto elapsed = std::chrono::steady_clock::now() - wall_origin_;
     const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    const u128 numerator = static_cast<u128>(ns) * processor_.hz_numerator;
-    return static_cast<std::uint64_t>(numerator / (static_cast<u128>(nanoseconds_per_second) * processor_.hz_denominator));
+    const u128 dots = static_cast<u128>(ns) * Card::dot_clock_hz / (static_cast<u128>(nanoseconds_per_second) * slowdown_);
+    return dots_to_cycles(wall_origin_dots_ + static_cast<std::uint64_t>(dots));
 }
 
+// The processor's cycles and the card's dots, counted from where the
+// processor last changed.
 std::uint64_t Machine::dots_to_cycles(std::uint64_t dots) const
 {
+    if (dots <= base_dots_) return base_cycles_;
     // Rounded up: the first clock reading at which that many dots have passed.
-    const u128 numerator = static_cast<u128>(dots) * processor_.hz_numerator;
-    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_.hz_denominator;
-    return static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
+    const u128 numerator = static_cast<u128>(dots - base_dots_) * processor_->hz_numerator;
+    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_->hz_denominator;
+    return base_cycles_ + static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
 }
 
 std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
 {
-    const u128 numerator = static_cast<u128>(cycles) * Card::dot_clock_hz * processor_.hz_denominator;
-    return static_cast<std::uint64_t>(numerator / processor_.hz_numerator);
+    const u128 numerator = static_cast<u128>(cycles - base_cycles_) * Card::dot_clock_hz * processor_->hz_denominator;
+    return base_dots_ + static_cast<std::uint64_t>(numerator / processor_->hz_numerator);
 }
 
 void Machine::reach_deadline()
@@ -141,7 +185,7 @@ void Machine::show_frame_after_program()
     if (!after_program_) {
         // The wall clock takes up from here: the frame under way is now.
         after_program_ = true;
-        wall_origin_ = std::chrono::steady_clock::now() - dots_duration(frame_start_dots_);
+        anchor_wall_clock(frame_start_dots_);
     }
     finish_frame_under_way();
     pace_to(frame_start_dots_);
@@ -179,7 +223,7 @@ void Machine::start_frame(std::uint64_t start_dots)
 
 void Machine::pace_to(std::uint64_t dots)
 {
-    const auto due = wall_origin_ + dots_duration(dots);
+    const auto due = wall_time_of(dots);
     const auto now = std::chrono::steady_clock::now();
     if (due > now) std::this_thread::sleep_until(due);
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;
