@@ -67,6 +67,7 @@ void Machine::power_on()
     after_program_ = false;
 
     bus = {};
+    last_status_in_sync_ = false;
     load_costs();
     bus.inside_value = card_.read_port(card_port::status, true);
     bus.outside_value = card_.read_port(card_port::status, false);
@@ -93,10 +94,27 @@ void Machine::set_speed(Speed speed)
     speed_ = speed;
     processor_ = &processor_for(speed);
     load_costs();
+    update_bus_mapping();
     anchor_wall_clock(now_dots);
     // The sync window and the deadline as readings of the clock at the new rate.
     start_frame(frame_start_dots_);
     set_next_deadline();
+}
+
+void Machine::before_status_read()
+{
+    if (speed_ != Speed::host) return;
+    const bool in_sync = in_vertical_sync();
+    if (in_sync == last_status_in_sync_) {
+        // The next edge: the sync's start, its end, or failing both the frame's end.
+        const std::uint64_t edge = bus.cycles < bus.window_start ? bus.window_start
+                                   : bus.cycles < bus.window_end  ? bus.window_end
+                                                                  : dots_to_cycles(frame_start_dots_ + timing_.length);
+        std::this_thread::sleep_until(wall_time_of(cycles_to_dots(edge)));
+        bus.cycles = std::max(bus.cycles, edge);
+        if (bus.cycles >= bus.deadline) reach_deadline();
+    }
+    last_status_in_sync_ = in_vertical_sync();
 }
 
 void Machine::set_pacing(Pacing pacing, unsigned slowdown)
@@ -237,7 +255,8 @@ void Machine::update_bus_mapping()
 {
     bus.page1 = card_.mapped_page1();
     bus.direct_limit = bus.page1 != nullptr && trace_ == nullptr ? Card::page_size : 0;
-    bus.timed_port = trace_ == nullptr ? card_port::status : pc::detail::no_port;
+    // At host speed the machine sees every status read, to sleep through the waits.
+    bus.timed_port = trace_ == nullptr && speed_ != Speed::host ? card_port::status : pc::detail::no_port;
 }
 
 }  // namespace machine

@@ -111,6 +111,10 @@ public:
     // Page 1 is mapped or unmapped: the configuration switch was written.
     void update_bus_mapping();
     void before_key_check();
+    // At host speed a poll of the status port that would find the sync as
+    // the last one did waits, without spinning, until the wall clock reaches
+    // the sync's next edge.
+    void before_status_read();
     void write_console(std::string_view text) { console_(text); }
 
 private:
@@ -150,6 +154,7 @@ private:
     std::chrono::steady_clock::time_point wall_origin_;
     std::uint64_t wall_origin_dots_ = 0;
     bool after_program_ = false;
+    bool last_status_in_sync_ = false;
 };
 
 // The machine installed behind the seam.
