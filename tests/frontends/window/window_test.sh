@@ -144,15 +144,16 @@ status=$?
 identify run.gif >/dev/null || fail "the recording does not decode after SIGTERM"
 
 # One cycle at the AT's speed in real time, then the same paused for 3 s: the
-# recording is timed by the emulated clock, so the pause leaves it as it was.
-"$hgcdemo" --display window --speed at --cycles 1 --record plain.gif >out 2>err &
+# recording and the trace are timed by the emulated clock, so the pause leaves
+# them as they were.
+"$hgcdemo" --display window --speed at --cycles 1 --record plain.gif --trace plain.trace >out 2>err &
 pid=$!
 await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the unpaused run"
 started=$(date +%s.%N)
 await_title "$ended" 60 "the unpaused run did not end"
 real_time=$(seconds_since "$started")
 close_ended space
-"$hgcdemo" --display window --speed at --cycles 1 --record paused.gif >out 2>err &
+"$hgcdemo" --display window --speed at --cycles 1 --record paused.gif --trace paused.trace >out 2>err &
 pid=$!
 await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the paused run"
 xdotool key --window "$window" Pause
@@ -173,7 +174,8 @@ xdotool key --window "$window" Pause
 await_title "$ended" 60 "the run did not go on after the pause"
 close_ended space
 cmp plain.gif paused.gif || fail "a pause changed the recording"
-echo "unpaused run: ${real_time} s after its window appeared; the paused one records the same GIF"
+cmp plain.trace paused.trace || fail "a pause changed the trace"
+echo "unpaused run: ${real_time} s after its window appeared; the paused one records the same GIF and trace"
 
 # Turbo from the start: the same cycle ends well before its real time.
 "$hgcdemo" --display window --speed at --cycles 1 >out 2>err &
