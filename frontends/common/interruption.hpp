@@ -9,9 +9,10 @@ namespace frontends {
 void catch_interruptions();
 // The signal caught, or 0.
 int interruption();
+// Throws RunEnded with status 128 + signal once a signal has been caught.
+void throw_if_interrupted();
 
-// Passes keys through from `inner` (if any) and throws RunEnded with status
-// 128 + signal once a signal has been caught.
+// Passes keys through from `inner` (if any), once no signal has been caught.
 class InterruptionWatch : public machine::KeySource {
 public:
     explicit InterruptionWatch(machine::KeySource* inner) : inner_(inner) {}
