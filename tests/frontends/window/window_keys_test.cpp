@@ -103,7 +103,9 @@ TEST(WindowKeys, HostKeysAreThoseThePcLacksOrRightCtrlWithAKey)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(frontends::host_action(c.key, c.right_ctrl), c.action) << c.name;
-        if (!c.action) EXPECT_TRUE(frontends::pc_scan_code(c.key)) << c.name << " does not reach the PC";
+        if (!c.action) {
+            EXPECT_TRUE(frontends::pc_scan_code(c.key)) << c.name << " does not reach the PC";
+        }
     }
 }
 

@@ -32,8 +32,11 @@ TEST(WindowOverlay, LinesBecomeGlyphsInTheInkOnABackdrop)
         const auto lit = std::count(image.texels.begin(), image.texels.end(), frontends::argb(ink));
         EXPECT_EQ(lit > 0, c.lit) << c.name;
         // Everything else is the backdrop, which lets the picture show through.
-        for (const std::uint32_t texel : image.texels)
-            if (texel != frontends::argb(ink)) ASSERT_EQ(texel >> 24, 0xC0u) << c.name;
+        for (const std::uint32_t texel : image.texels) {
+            if (texel != frontends::argb(ink)) {
+                ASSERT_EQ(texel >> 24, 0xC0u) << c.name;
+            }
+        }
     }
 }
 
