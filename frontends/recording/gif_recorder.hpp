@@ -1,9 +1,9 @@
 #pragma once
 // Records every frame the card shows as a looping GIF in the phosphor's
-// normal and intense colours on black. Each frame
-// sends only the rectangle that changed, identical frames are merged, and the
-// delays come from rounded cumulative timestamps, so the recording keeps the
-// card's time however long it runs.
+// normal and intense colours on black. Each frame sends only the rectangle
+// that changed, its unchanged pixels transparent; identical frames are
+// merged, and the delays come from rounded cumulative timestamps, so the
+// recording keeps the card's time however long it runs.
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +16,11 @@
 
 namespace frontends {
 
+// The shape a recording's pixels have: the card's own, one GIF pixel for each
+// (29:45, as the header's aspect byte says), or the monitor's, each card pixel
+// a block of 2 x 3 nearly square GIF pixels, a 4:3 picture in any viewer.
+enum class RecordingShape { card, monitor };
+
 class GifRecorder : public machine::FrameObserver {
 public:
     // The recording's size holds both of the card's pictures, 720 x 348
@@ -26,7 +31,7 @@ public:
     static constexpr int shortest_delay = 2;
     static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits
 
-    GifRecorder(OutputFile file, Colour phosphor);
+    GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card);
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
     ~GifRecorder() override;
@@ -44,6 +49,7 @@ private:
 
     OutputFile file_;
     Colour phosphor_;
+    int block_width_ = 1, block_height_ = 1;  // GIF pixels for each card pixel
     GifFileType* gif_ = nullptr;
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
