@@ -68,8 +68,15 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
     cli.add_option("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE")
         ->option_text("FILE");
-    cli.add_option("--record", options.record_path, "record every frame the card shows as a looping GIF")
-        ->option_text("FILE.gif");
+    auto* record_option = cli.add_option("--record", options.record_path, "record every frame the card shows as a looping GIF")
+                              ->option_text("FILE.gif");
+    const std::map<std::string, frontends::RecordingShape> shapes{{"card", frontends::RecordingShape::card},
+                                                                  {"monitor", frontends::RecordingShape::monitor}};
+    cli.add_option("--record-shape", options.record_shape,
+                   "the recording's pixels: card (720 x 350, default) or monitor (1440 x 1050 in 2 x 3 blocks, 4:3)")
+        ->transform(CLI::CheckedTransformer(shapes))
+        ->needs(record_option)
+        ->option_text("card|monitor");
     auto* screenshot_option =
         cli.add_option("--screenshot", options.screenshot_path, "save the last frame the card showed as a PNG when the run ends")
             ->option_text("FILE.png");

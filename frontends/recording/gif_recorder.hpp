@@ -12,14 +12,10 @@
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/output_file.hpp"
+#include "frontends/recording/recording_shape.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
-
-// The shape a recording's pixels have: the card's own, one GIF pixel for each
-// (29:45, as the header's aspect byte says), or the monitor's, each card pixel
-// a block of 2 x 3 nearly square GIF pixels, a 4:3 picture in any viewer.
-enum class RecordingShape { card, monitor };
 
 class GifRecorder : public machine::FrameObserver {
 public:

@@ -95,6 +95,8 @@ const UsageCase usage_cases[] = {
     {"square_pixels_with_value", with_quick_run({"--square-pixels=maybe"}), "--square-pixels"},
     {"integer_scale_with_value", with_quick_run({"--integer-scale=maybe"}), "--integer-scale"},
     {"stray_argument", with_quick_run({"picture.png"}), "picture.png"},
+    {"record_shape_unknown", with_quick_run({"--record", "r.gif", "--record-shape", "square"}), "--record-shape"},
+    {"record_shape_without_record", with_quick_run({"--record-shape", "monitor"}), "--record"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, BadUsage, testing::ValuesIn(usage_cases),
