@@ -1,6 +1,7 @@
 #include "frontends/recording/gif_recorder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -54,10 +55,28 @@ Rectangle changed_rectangle(const machine::Picture& before, const machine::Pictu
 constexpr int palette_size = 4;
 constexpr int colour_resolution = 2;  // bits a palette index takes
 constexpr GifPixelType unchanged = 3;
-GifPixelType palette_index(const machine::Picture& picture, int x, int y)
+
+// Each bit of a byte as a byte of its own, 0 or 1, the leftmost pixel first.
+constexpr auto bytes_of_bits = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int pixel = 0; pixel < 8; ++pixel) table[byte][pixel] = (byte >> (7 - pixel)) & 1;
+    return table;
+}();
+
+// The palette indices of row y's pixels in the picture's bytes `first` to
+// `end`, eight at a time (a lit pixel 1, 2 if intense, 0 if dark): reading
+// the pixels is most of a recording's time.
+void put_indices(const machine::Picture& picture, int y, int first, int end, GifPixelType* out)
 {
-    if (!picture.lit(x, y)) return 0;
-    return picture.bright(x, y) ? 2 : 1;
+    const auto row = static_cast<std::size_t>(y * picture.stride);
+    for (auto byte = row + static_cast<std::size_t>(first); byte < row + static_cast<std::size_t>(end); ++byte, out += 8) {
+        std::uint64_t lit = 0, intense = 0;
+        std::memcpy(&lit, bytes_of_bits[picture.bits[byte]].data(), 8);
+        std::memcpy(&intense, bytes_of_bits[picture.intense[byte]].data(), 8);
+        const std::uint64_t indices = lit + (lit & intense);  // no byte carries into the next
+        std::memcpy(out, &indices, 8);
+    }
 }
 
 // The header's pixel aspect byte, 64 times width over height less 15, for a
@@ -197,13 +216,20 @@ void GifRecorder::put_frame(int delay)
         EGifPutImageDesc(gif_, changed.left * block_width_, changed.top * block_height_, across * block_width_,
                          (changed.bottom - changed.top) * block_height_, false, nullptr) == GIF_ERROR)
         return fail(GifErrorString(gif_->Error));
-    std::vector<GifPixelType> row(static_cast<std::size_t>(across * block_width_));
+    // The rectangle's pixels within whole bytes of the pictures, from `skip` on.
+    const int first_byte = changed.left / 8, end_byte = (changed.right + 7) / 8;
+    const auto skip = static_cast<std::size_t>(changed.left % 8);
+    std::vector<GifPixelType> now(static_cast<std::size_t>((end_byte - first_byte) * 8)), before(now.size()),
+        row(static_cast<std::size_t>(across * block_width_));
     GifPixelType previous = unchanged;
     for (int y = changed.top; y < changed.bottom; ++y) {
-        for (int x = changed.left; x < changed.right; ++x) {
-            const GifPixelType now = palette_index(pending_, x, y);
-            const GifPixelType sent = first || now == previous || now != palette_index(shown_, x, y) ? now : unchanged;
-            std::fill_n(row.begin() + (x - changed.left) * block_width_, block_width_, sent);
+        put_indices(pending_, y, first_byte, end_byte, now.data());
+        put_indices(shown_, y, first_byte, end_byte, before.data());
+        for (std::size_t x = 0; x < static_cast<std::size_t>(across); ++x) {
+            const GifPixelType pixel = now[skip + x];
+            const GifPixelType sent = first || pixel == previous || pixel != before[skip + x] ? pixel : unchanged;
+            if (block_width_ == 1) row[x] = sent;
+            else std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * block_width_, block_width_, sent);
             previous = sent;
         }
         for (int repeat = 0; repeat < block_height_; ++repeat)
