@@ -19,8 +19,9 @@ namespace frontends {
 
 class GifRecorder : public machine::FrameObserver {
 public:
-    // The recording's size holds both of the card's pictures, 720 x 348
-    // graphics at the top and 720 x 350 text; others are cut or padded to it.
+    // The recording's size in the card's pixels holds both of its pictures,
+    // 720 x 348 graphics at the top and 720 x 350 text; others are cut or
+    // padded to it. The monitor's shape makes each a block of GIF pixels.
     static constexpr int width = 720;
     static constexpr int height = 350;
     // Viewers treat delays below two hundredths as "as slow as they like".
