@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     app::OpenedDisplay display = app::open_display(options);
 
     std::optional<frontends::GifRecorder> recorder;
-    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor);
+    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape);
     std::optional<frontends::ScreenshotRecorder> screenshot;
     if (screenshot_file) {
         std::optional<std::uint64_t> at_dots;

@@ -120,6 +120,8 @@ using Names = std::vector<std::pair<std::string_view, Value>>;
 
 const Names<machine::Speed> speeds{{"pc", machine::Speed::pc}, {"at", machine::Speed::at}, {"host", machine::Speed::host}};
 const Names<Display> displays{{"window", Display::window}, {"terminal", Display::terminal}, {"none", Display::none}};
+const Names<frontends::RecordingShape> shapes{{"card", frontends::RecordingShape::card},
+                                              {"monitor", frontends::RecordingShape::monitor}};
 
 template <typename Value>
 const Value* find_named(const Names<Value>& names, std::string_view name)
@@ -221,7 +223,7 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
         wanted[option] = std::move(needs);
         return option;
     };
-    std::string speed, display, phosphor;
+    std::string speed, display, phosphor, record_shape;
     bool fast = false;
 
     add_value("--speed", speed,
@@ -238,8 +240,13 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
     add_value("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE", "FILE",
               "a file name");
-    add_value("--record", options.record_path, "record every frame the card shows as a looping GIF", "FILE.gif",
-              "a file name");
+    auto* record_option = add_value("--record", options.record_path, "record every frame the card shows as a looping GIF",
+                                    "FILE.gif", "a file name");
+    auto* record_shape_option =
+        add_value("--record-shape", record_shape,
+                  "the recording's pixels: card (720 x 350, default) or monitor (1440 x 1050 in 2 x 3 blocks, 4:3)",
+                  "card|monitor", one_of(shapes))
+            ->check(named(shapes));
     auto* screenshot_option = add_value("--screenshot", options.screenshot_path,
                                         "save the last frame the card showed as a PNG when the run ends", "FILE.png",
                                         "a file name");
@@ -270,10 +277,13 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
     }
     if (screenshot_at_option->count() > 0 && screenshot_option->count() == 0)
         return frontends::Error("--screenshot-at needs --screenshot");
+    if (record_shape_option->count() > 0 && record_option->count() == 0)
+        return frontends::Error("--record-shape needs --record");
     if (fast && speed == "host")
         return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
     if (!speed.empty()) options.speed = *find_named(speeds, speed);
     if (!display.empty()) options.display = *find_named(displays, display);
+    if (!record_shape.empty()) options.record_shape = *find_named(shapes, record_shape);
     if (!phosphor.empty()) options.phosphor = *frontends::parse_phosphor(phosphor);
     if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
     return CommandLine{options, 0};

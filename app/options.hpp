@@ -7,6 +7,7 @@
 
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/recording/recording_shape.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "machine/machine.hpp"
 #include "machine/speed.hpp"
@@ -22,6 +23,7 @@ struct Options {
     std::optional<std::uint64_t> cycles;   // unset: 1 headless, else until a key
     std::string trace_path;
     std::string record_path;      // a GIF of every frame the card shows
+    frontends::RecordingShape record_shape = frontends::RecordingShape::card;
     std::string screenshot_path;  // a PNG of the last frame the card showed
     std::optional<double> screenshot_seconds;  // or of the frame showing at this emulated time
     frontends::Colour phosphor = frontends::green_phosphor;

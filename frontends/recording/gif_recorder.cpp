@@ -1,6 +1,8 @@
 #include "frontends/recording/gif_recorder.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 #include <utility>
@@ -47,15 +49,42 @@ Rectangle changed_rectangle(const machine::Picture& before, const machine::Pictu
             std::max(lit.bottom, intense.bottom)};
 }
 
-// Palette entries: black, the phosphor, its intense tint, and a spare black
-// (a GIF palette holds a power of two).
+// Palette entries: black, the phosphor, its intense tint, and the index
+// that leaves a pixel as shown (a GIF palette holds a power of two; four
+// entries take the smallest code size there is, 2 bits).
 constexpr int palette_size = 4;
 constexpr int colour_resolution = 2;  // bits a palette index takes
-GifPixelType palette_index(const machine::Picture& picture, int x, int y)
+constexpr GifPixelType unchanged = 3;
+
+// Each bit of a byte as a byte of its own, 0 or 1, the leftmost pixel first.
+constexpr auto bytes_of_bits = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int pixel = 0; pixel < 8; ++pixel) table[byte][pixel] = (byte >> (7 - pixel)) & 1;
+    return table;
+}();
+
+// The palette indices of row y's pixels in the picture's bytes `first` to
+// `end`, eight at a time (a lit pixel 1, 2 if intense, 0 if dark): reading
+// the pixels is most of a recording's time.
+void put_indices(const machine::Picture& picture, int y, int first, int end, GifPixelType* out)
 {
-    if (!picture.lit(x, y)) return 0;
-    return picture.bright(x, y) ? 2 : 1;
+    const auto row = static_cast<std::size_t>(y * picture.stride);
+    for (auto byte = row + static_cast<std::size_t>(first); byte < row + static_cast<std::size_t>(end); ++byte, out += 8) {
+        std::uint64_t lit = 0, intense = 0;
+        std::memcpy(&lit, bytes_of_bits[picture.bits[byte]].data(), 8);
+        std::memcpy(&intense, bytes_of_bits[picture.intense[byte]].data(), 8);
+        const std::uint64_t indices = lit + (lit & intense);  // no byte carries into the next
+        std::memcpy(out, &indices, 8);
+    }
 }
+
+// The header's pixel aspect byte, 64 times width over height less 15, for a
+// pixel `across` wide and `down` tall.
+GifByteType aspect_byte(double across, double down) { return static_cast<GifByteType>(std::lround(across * 64 / down - 15)); }
+
+// The card's pixel: 720 of them across a 4:3 screen's width, 348 down its height.
+constexpr double card_pixel_width = 29, card_pixel_height = 45;
 
 int write_to_stream(GifFileType* gif, const GifByteType* bytes, int length)
 {
@@ -83,8 +112,10 @@ machine::Picture fit_picture(const machine::Picture& picture, int width, int hei
     return fitted;
 }
 
-GifRecorder::GifRecorder(OutputFile file, Colour phosphor) : file_(std::move(file)), phosphor_(phosphor)
+GifRecorder::GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape)
+    : file_(std::move(file)), phosphor_(phosphor)
 {
+    if (shape == RecordingShape::monitor) block_width_ = 2, block_height_ = 3;
     shown_.resize(width, height);
     start();
 }
@@ -105,13 +136,14 @@ void GifRecorder::start()
     gif_ = EGifOpen(file_.stream(), write_to_stream, &status);
     if (gif_ == nullptr) return fail(GifErrorString(status));
     EGifSetGifVersion(gif_, true);  // the loop and delays need GIF89a
+    gif_->AspectByte = aspect_byte(card_pixel_width / block_width_, card_pixel_height / block_height_);
     GifColorType colours[palette_size] = {};
     for (const machine::Level level : {machine::Level::normal, machine::Level::intense}) {
         const Colour colour = level_colour(phosphor_, level);
         colours[static_cast<int>(level)] = {colour.red, colour.green, colour.blue};
     }
     ColorMapObject* palette = GifMakeMapObject(palette_size, colours);
-    const int put = EGifPutScreenDesc(gif_, width, height, colour_resolution, 0, palette);
+    const int put = EGifPutScreenDesc(gif_, width * block_width_, height * block_height_, colour_resolution, 0, palette);
     GifFreeMapObject(palette);
     if (put == GIF_ERROR) return fail(GifErrorString(gif_->Error));
     // NETSCAPE2.0 block: loop count 0, for ever.
@@ -163,26 +195,46 @@ void GifRecorder::put_pending(std::int64_t delay)
     put_frame(static_cast<int>(delay));
 }
 
+// Unchanged pixels are sent transparent, but an unchanged pixel of the colour
+// just sent is sent in it, which keeps a run of one index going: the longer
+// runs are what LZW compresses.
 void GifRecorder::put_frame(int delay)
 {
     if (failure_) return;
-    Rectangle changed = frames_written_ == 0 ? Rectangle{0, 0, width, height} : changed_rectangle(shown_, pending_);
+    const bool first = frames_written_ == 0;  // nothing is shown under it
+    Rectangle changed = first ? Rectangle{0, 0, width, height} : changed_rectangle(shown_, pending_);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = first ? NO_TRANSPARENT_COLOR : unchanged;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
+    const int across = changed.right - changed.left;
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif_, changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top,
-                         false, nullptr) == GIF_ERROR)
+        EGifPutImageDesc(gif_, changed.left * block_width_, changed.top * block_height_, across * block_width_,
+                         (changed.bottom - changed.top) * block_height_, false, nullptr) == GIF_ERROR)
         return fail(GifErrorString(gif_->Error));
-    std::vector<GifPixelType> row(static_cast<std::size_t>(changed.right - changed.left));
+    // The rectangle's pixels within whole bytes of the pictures, from `skip` on.
+    const int first_byte = changed.left / 8, end_byte = (changed.right + 7) / 8;
+    const auto skip = static_cast<std::size_t>(changed.left % 8);
+    std::vector<GifPixelType> now(static_cast<std::size_t>((end_byte - first_byte) * 8)), before(now.size()),
+        row(static_cast<std::size_t>(across * block_width_));
+    GifPixelType previous = unchanged;
     for (int y = changed.top; y < changed.bottom; ++y) {
-        for (int x = changed.left; x < changed.right; ++x) row[static_cast<std::size_t>(x - changed.left)] = palette_index(pending_, x, y);
-        if (EGifPutLine(gif_, row.data(), static_cast<int>(row.size())) == GIF_ERROR) return fail(GifErrorString(gif_->Error));
+        put_indices(pending_, y, first_byte, end_byte, now.data());
+        put_indices(shown_, y, first_byte, end_byte, before.data());
+        for (std::size_t x = 0; x < static_cast<std::size_t>(across); ++x) {
+            const GifPixelType pixel = now[skip + x];
+            const GifPixelType sent = first || pixel == previous || pixel != before[skip + x] ? pixel : unchanged;
+            if (block_width_ == 1) row[x] = sent;
+            else std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * block_width_, block_width_, sent);
+            previous = sent;
+        }
+        for (int repeat = 0; repeat < block_height_; ++repeat)
+            if (EGifPutLine(gif_, row.data(), static_cast<int>(row.size())) == GIF_ERROR)
+                return fail(GifErrorString(gif_->Error));
     }
     shown_.bits = pending_.bits;
     shown_.intense = pending_.intense;

@@ -1,9 +1,9 @@
 #pragma once
 // Records every frame the card shows as a looping GIF in the phosphor's
-// normal and intense colours on black. Each frame
-// sends only the rectangle that changed, identical frames are merged, and the
-// delays come from rounded cumulative timestamps, so the recording keeps the
-// card's time however long it runs.
+// normal and intense colours on black. Each frame sends only the rectangle
+// that changed, its unchanged pixels transparent; identical frames are
+// merged, and the delays come from rounded cumulative timestamps, so the
+// recording keeps the card's time however long it runs.
 #include <cstdint>
 #include <optional>
 
@@ -12,21 +12,23 @@
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/output_file.hpp"
+#include "frontends/recording/recording_shape.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
 
 class GifRecorder : public machine::FrameObserver {
 public:
-    // The recording's size holds both of the card's pictures, 720 x 348
-    // graphics at the top and 720 x 350 text; others are cut or padded to it.
+    // The recording's size in the card's pixels holds both of its pictures,
+    // 720 x 348 graphics at the top and 720 x 350 text; others are cut or
+    // padded to it. The monitor's shape makes each a block of GIF pixels.
     static constexpr int width = 720;
     static constexpr int height = 350;
     // Viewers treat delays below two hundredths as "as slow as they like".
     static constexpr int shortest_delay = 2;
     static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits
 
-    GifRecorder(OutputFile file, Colour phosphor);
+    GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card);
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
     ~GifRecorder() override;
@@ -44,6 +46,7 @@ private:
 
     OutputFile file_;
     Colour phosphor_;
+    int block_width_ = 1, block_height_ = 1;  // GIF pixels for each card pixel
     GifFileType* gif_ = nullptr;
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far

@@ -180,6 +180,12 @@ const UsageCase usage_cases[] = {
     {"escape_in_unknown_option", with_quick_run({"--\x1b[2J"}), "--\\x1b[2J", "unknown option"},
     {"escape_in_stray_argument", with_quick_run({"\x1b[2J"}), "'\\x1b[2J'", "is not an option"},
     {"utf8_kept", with_quick_run({"--phosphor", "vert-\xc3\xa9"}), "--phosphor", "'vert-\xc3\xa9'"},
+    {"record_shape_unknown", with_quick_run({"--record", "r.gif", "--record-shape", "square"}), "--record-shape",
+     "'square' is not one of card, monitor"},
+    {"record_shape_without_record", with_quick_run({"--record-shape", "monitor"}), "--record",
+     "--record-shape needs --record"},
+    {"record_shape_twice", with_quick_run({"--record", "r.gif", "--record-shape", "card", "--record-shape", "card"}),
+     "--record-shape", "given twice"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, BadUsage, testing::ValuesIn(usage_cases),

@@ -64,9 +64,10 @@ frontends::OutputFile create(const std::string& path)
 }
 
 // One whole cycle at PC speed, run as fast as the host can, recorded.
-void record_one_cycle(const std::string& path, FrameLog* log)
+void record_one_cycle(const std::string& path, FrameLog* log,
+                      frontends::RecordingShape shape = frontends::RecordingShape::card)
 {
-    frontends::GifRecorder recorder(create(path), frontends::green_phosphor);
+    frontends::GifRecorder recorder(create(path), frontends::green_phosphor, shape);
     machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
     pc.set_console([](std::string_view) {});
     pc.add_frame_observer(&recorder);
@@ -89,19 +90,34 @@ struct DecodedFrame {
     machine::Picture picture;  // the whole screen after this frame is drawn
 };
 
-std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
+// How a recording of each shape is laid out: GIF pixels per card pixel and
+// the header's pixel aspect byte, 64 x width / height - 15.
+struct ShapeCase {
+    frontends::RecordingShape shape;
+    int block_width, block_height;
+    int aspect_byte;
+};
+const ShapeCase card_shape{frontends::RecordingShape::card, 1, 1, 26};         // 29:45
+const ShapeCase monitor_shape{frontends::RecordingShape::monitor, 2, 3, 47};  // 14.5:15
+
+// Decodes every frame onto a screen the frames before it left, a transparent
+// pixel leaving what is there, and reads each block of GIF pixels back as one
+// card pixel, which every GIF pixel of the block must agree with.
+std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops, const ShapeCase& shape = card_shape)
 {
     int status = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &status);
     EXPECT_NE(gif, nullptr) << GifErrorString(status);
     if (gif == nullptr) return {};
     EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-    EXPECT_EQ(gif->SWidth, 720);
-    EXPECT_EQ(gif->SHeight, 350) << "tall enough for the text screen";
-    EXPECT_EQ(gif->SColorMap->ColorCount, 4) << "black, normal, intense and a spare";
+    EXPECT_EQ(gif->SWidth, 720 * shape.block_width);
+    EXPECT_EQ(gif->SHeight, 350 * shape.block_height) << "tall enough for the text screen";
+    EXPECT_EQ(gif->AspectByte, shape.aspect_byte);
+    EXPECT_EQ(gif->SColorMap->ColorCount, 4) << "black, normal, intense and the transparent index";
     loops = false;
+    std::vector<GifPixelType> shown(static_cast<std::size_t>(gif->SWidth * gif->SHeight), 0);
     machine::Picture screen;
-    screen.resize(gif->SWidth, gif->SHeight);
+    screen.resize(720, 350);
     std::vector<DecodedFrame> frames;
     std::int64_t time = 0;
     for (int index = 0; index < gif->ImageCount; ++index) {
@@ -114,18 +130,31 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
         }
         GraphicsControlBlock control{};
         EXPECT_EQ(DGifSavedExtensionToGCB(gif, index, &control), GIF_OK);
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "frame " << index;
+        const int transparent = index == 0 ? NO_TRANSPARENT_COLOR : 3;  // nothing is shown under the first frame
+        EXPECT_EQ(control.TransparentColor, transparent) << "frame " << index;
         const GifImageDesc& at = image.ImageDesc;
+        EXPECT_EQ(at.ColorMap, nullptr) << "frame " << index << " has a palette of its own";
         for (int y = 0; y < at.Height; ++y)
             for (int x = 0; x < at.Width; ++x) {
-                const auto byte = static_cast<std::size_t>((at.Top + y) * screen.stride + (at.Left + x) / 8);
-                const auto bit = static_cast<std::uint8_t>(0x80 >> ((at.Left + x) % 8));
-                const GifPixelType colour = image.RasterBits[y * at.Width + x];
-                EXPECT_LT(colour, 3) << "the spare colour is never used";
-                if (colour != 0) screen.bits[byte] |= bit;
-                else screen.bits[byte] &= static_cast<std::uint8_t>(~bit);
-                if (colour == 2) screen.intense[byte] |= bit;
-                else screen.intense[byte] &= static_cast<std::uint8_t>(~bit);
+                const GifPixelType pixel = image.RasterBits[y * at.Width + x];
+                EXPECT_LT(pixel, 4);
+                if (pixel == control.TransparentColor) continue;
+                EXPECT_NE(pixel, 3) << "the transparent index is drawn in frame " << index;
+                shown[static_cast<std::size_t>((at.Top + y) * gif->SWidth + at.Left + x)] = pixel;
             }
+        int disagreeing = 0;
+        for (int y = 0; y < gif->SHeight; ++y)
+            for (int x = 0; x < gif->SWidth; ++x) {
+                const GifPixelType pixel = shown[static_cast<std::size_t>(y * gif->SWidth + x)];
+                const int card_x = x / shape.block_width, card_y = y / shape.block_height;
+                if (x % shape.block_width == 0 && y % shape.block_height == 0)
+                    screen.put(card_x, card_y, static_cast<machine::Level>(pixel));
+                else if (pixel != shown[static_cast<std::size_t>(card_y * shape.block_height * gif->SWidth +
+                                                                  card_x * shape.block_width)])
+                    ++disagreeing;
+            }
+        EXPECT_EQ(disagreeing, 0) << "GIF pixels that differ from their block in frame " << index;
         frames.push_back({time, control.DelayTime, screen});
         time += control.DelayTime;
     }
@@ -234,6 +263,24 @@ TEST(GifRecording, TheSameRunGivesTheSameBytes)
     const std::string first = contents(folder.file("first.gif"));
     EXPECT_EQ(first.substr(0, 6), "GIF89a");
     EXPECT_EQ(first, contents(folder.file("second.gif")));
+}
+
+// Either shape holds the same frames at the same times: the monitor's blows
+// each card pixel up to a block, in a header of its size and pixel aspect.
+TEST(GifRecording, EachShapeHoldsTheSameFrames)
+{
+    const tests::ScratchFolder folder("recordings");
+    record_one_cycle(folder.file("card.gif"), nullptr);
+    record_one_cycle(folder.file("monitor.gif"), nullptr, monitor_shape.shape);
+    bool loops = false;
+    const std::vector<DecodedFrame> card = decode_gif(folder.file("card.gif"), loops);
+    const std::vector<DecodedFrame> monitor = decode_gif(folder.file("monitor.gif"), loops, monitor_shape);
+    ASSERT_FALSE(card.empty());
+    ASSERT_EQ(monitor.size(), card.size());
+    for (std::size_t k = 0; k < card.size(); ++k) {
+        EXPECT_EQ(monitor[k].delay, card[k].delay) << "frame " << k;
+        EXPECT_EQ(monitor[k].picture, card[k].picture) << "frame " << k;
+    }
 }
 
 TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
