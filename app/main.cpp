@@ -169,6 +169,14 @@ int main(int argc, char** argv)
         try {
             run_demonstration();
             pc.finish_frame_under_way();
+            // The recordings end with the program; a display that keeps the last
+            // screen up is shown the card's frames until the user is done with it.
+            if (display.front_end) {
+                if (recorder) pc.remove_frame_observer(&*recorder);
+                if (screenshot) pc.remove_frame_observer(&*screenshot);
+                display.front_end->program_ended();
+                while (display.front_end->showing_end()) pc.show_frame_after_program();
+            }
         } catch (const frontends::RunEnded& end) {
             exit_status = end.exit_status;
             ending = end.why;

@@ -1,9 +1,15 @@
 #include "app/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -11,14 +17,79 @@ namespace {
 
 constexpr int greatest_seconds = 1'000'000'000;  // about 32 years of a run
 
+// The length of the UTF-8 character that `text` starts with, or 0 when its
+// bytes are not one (a stray byte, an overlong form, a surrogate, cut short).
+std::size_t utf8_length(std::string_view text)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t at = 2; at < length; ++at)
+        if (byte(at) < 0x80 || byte(at) > 0xBF) return 0;
+    return length;
+}
+
+std::string escaped(char c)
+{
+    switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+    }
+    constexpr char digits[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    return {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
+}
+
+// Text from the command line as an error line may show it: C0 and C1
+// controls, DEL and bytes that are not UTF-8 written as escapes (\n, \x1b),
+// so that no error line can move the cursor or set the terminal's title.
+std::string printable(std::string_view text)
+{
+    std::string shown;
+    while (!text.empty()) {
+        const std::size_t length = utf8_length(text);
+        const auto lead = static_cast<unsigned char>(text[0]);
+        const bool c1_control = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+        if (length == 0 || lead < 0x20 || lead == 0x7F || c1_control) {
+            const std::size_t bytes = std::max<std::size_t>(length, 1);
+            for (const char c : text.substr(0, bytes)) shown += escaped(c);
+            text.remove_prefix(bytes);
+        } else {
+            shown.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return shown;
+}
+
+std::string in_quotes(std::string_view text) { return "'" + printable(text) + "'"; }
+
 // A count as a user writes it: decimal digits only, within 64 bits.
 const CLI::Validator whole_number(
     [](std::string& text) -> std::string {
         std::uint64_t value = 0;
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (text.empty() || error != std::errc() || stop != end)
-            return "'" + text + "' is not a whole number from 0 to " + std::to_string(UINT64_MAX);
+        if (error != std::errc() || stop != end)
+            return in_quotes(text) + " is not a whole number from 0 to " + std::to_string(UINT64_MAX);
         return {};
     },
     "N");
@@ -29,11 +100,109 @@ const CLI::Validator seconds(
         double value = 0;
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (text.empty() || error != std::errc() || stop != end || !(value >= 0 && value <= greatest_seconds))
-            return "'" + text + "' is not a number of seconds from 0 to " + std::to_string(greatest_seconds);
+        if (error != std::errc() || stop != end || !(value >= 0 && value <= greatest_seconds))
+            return in_quotes(text) + " is not a number of seconds from 0 to " + std::to_string(greatest_seconds);
         return {};
     },
     "SECONDS");
+
+const CLI::Validator phosphor_colour(
+    [](std::string& text) -> std::string {
+        if (frontends::parse_phosphor(text)) return {};
+        return in_quotes(text) + " is not green, amber, white or six hexadecimal digits RRGGBB";
+    },
+    "COLOUR");
+
+// The names an option takes, in the order --help lists them; only these, so
+// the values they stand for are no aliases.
+template <typename Value>
+using Names = std::vector<std::pair<std::string_view, Value>>;
+
+const Names<machine::Speed> speeds{{"pc", machine::Speed::pc}, {"at", machine::Speed::at}, {"host", machine::Speed::host}};
+const Names<Display> displays{{"window", Display::window}, {"terminal", Display::terminal}, {"none", Display::none}};
+
+template <typename Value>
+const Value* find_named(const Names<Value>& names, std::string_view name)
+{
+    const auto found = std::find_if(names.begin(), names.end(), [&](const auto& named) { return named.first == name; });
+    return found == names.end() ? nullptr : &found->second;
+}
+
+template <typename Value>
+std::string one_of(const Names<Value>& names)
+{
+    std::string listed = "one of ";
+    for (const auto& [name, value] : names) listed.append(name).append(", ");
+    listed.resize(listed.size() - 2);
+    return listed;
+}
+
+template <typename Value>
+CLI::Validator named(const Names<Value>& names)
+{
+    return CLI::Validator(
+        [&names](std::string& text) -> std::string {
+            return find_named(names, text) ? std::string() : in_quotes(text) + " is not " + one_of(names);
+        },
+        "NAME");
+}
+
+// What each option with a value needs, in the words its error line uses
+// when the value is missing or empty: "--trace needs a file name".
+using Wanted = std::map<const CLI::Option*, std::string>;
+
+// An argument that is an option rather than the value of the one before it;
+// a negative number is a value, for the option to refuse in its own words.
+bool is_option(std::string_view argument)
+{
+    return argument.size() > 1 && argument[0] == '-' &&
+           !(std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+}
+
+std::string not_an_option(std::string_view argument)
+{
+    return in_quotes(argument) + " is not an option (hgcdemo --help lists them)";
+}
+
+// Checks the shape of the command line in our own words, before CLI11 reads
+// it: every argument a known option, each option at most once, no value to a
+// flag, and no value missing or empty. Gives what CLI11 is to read, every
+// option as --name or --name=value, reversed as its parse takes them.
+frontends::ErrorOr<std::vector<std::string>> checked_arguments(CLI::App& cli, const Wanted& wanted, int argc,
+                                                               char** argv)
+{
+    std::vector<std::string> checked;
+    std::set<const CLI::Option*> given;
+    for (int at = 1; at < argc; ++at) {
+        const std::string_view argument = argv[at];
+        if (argument == "--") {
+            if (at + 1 < argc) return frontends::Error(not_an_option(argv[at + 1]));
+            break;
+        }
+        if (!is_option(argument)) return frontends::Error(not_an_option(argument));
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+        const std::string_view typed = argument.substr(0, equals);
+        const CLI::Option* option = cli.get_option_no_throw(std::string(typed));
+        if (option == nullptr)
+            return frontends::Error("unknown option " + printable(typed) + " (hgcdemo --help lists them)");
+        const std::string name = option->get_name();
+        if (!given.insert(option).second) return frontends::Error(name + " given twice");
+        if (option->get_items_expected_max() == 0) {
+            if (equals != std::string_view::npos) return frontends::Error(name + " takes no value");
+            checked.push_back(name);
+            continue;
+        }
+        std::string_view value;
+        if (equals != std::string_view::npos)
+            value = argument.substr(equals + 1);
+        else if (at + 1 < argc && !is_option(argv[at + 1]))
+            value = argv[++at];
+        if (value.empty()) return frontends::Error(name + " needs " + wanted.at(option));
+        checked.push_back(name + "=" + std::string(value));
+    }
+    std::reverse(checked.begin(), checked.end());
+    return checked;
+}
 
 }  // namespace
 
@@ -46,63 +215,67 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
     cli.set_version_flag("--version", "hgcdemo " HGCDEMO_VERSION);
 
     Options options;
-    const std::map<std::string, machine::Speed> speeds{
-        {"pc", machine::Speed::pc}, {"at", machine::Speed::at}, {"host", machine::Speed::host}};
-    const std::map<std::string, Display> displays{
-        {"window", Display::window}, {"terminal", Display::terminal}, {"none", Display::none}};
+    Wanted wanted;
+    const auto add_value = [&](const char* name, auto& value, const char* help, const char* shown, std::string needs) {
+        CLI::Option* option = cli.add_option(name, value, help)->option_text(shown);
+        wanted[option] = std::move(needs);
+        return option;
+    };
+    std::string speed, display, phosphor;
     bool fast = false;
-    Display display = Display::none;
 
-    cli.add_option("--speed", options.speed,
-                   "processor: pc (4.77 MHz 8088, default), at (8 MHz 80286), host (this computer's own speed)")
-        ->transform(CLI::CheckedTransformer(speeds))
-        ->option_text("pc|at|host");
-    auto* display_option = cli.add_option("--display", display,
-                                          "where the picture goes: window, terminal or none (default: the best available)")
-                               ->transform(CLI::CheckedTransformer(displays))
-                               ->option_text("window|terminal|none");
-    cli.add_option("--cycles", options.cycles,
-                   "press a key once N whole cycles have run (0: before the first; default 1 with no display, else none)")
-        ->check(whole_number)
-        ->option_text("N");
+    add_value("--speed", speed,
+              "processor: pc (4.77 MHz 8088, default), at (8 MHz 80286), host (this computer's own speed)",
+              "pc|at|host", one_of(speeds))
+        ->check(named(speeds));
+    add_value("--display", display, "where the picture goes: window, terminal or none (default: the best available)",
+              "window|terminal|none", one_of(displays))
+        ->check(named(displays));
+    add_value("--cycles", options.cycles,
+              "press a key once N whole cycles have run (0: before the first; default 1 with no display, else none)",
+              "N", "a whole number")
+        ->check(whole_number);
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
-    cli.add_option("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE")
-        ->option_text("FILE");
-    cli.add_option("--record", options.record_path, "record every frame the card shows as a looping GIF")
-        ->option_text("FILE.gif");
-    auto* screenshot_option =
-        cli.add_option("--screenshot", options.screenshot_path, "save the last frame the card showed as a PNG when the run ends")
-            ->option_text("FILE.png");
-    cli.add_option("--screenshot-at", options.screenshot_seconds,
-                   "the screenshot is the frame showing SECONDS of emulated time after power-on")
-        ->check(seconds)
-        ->needs(screenshot_option)
-        ->option_text("SECONDS");
-    std::string phosphor = "green";
-    cli.add_option("--phosphor", phosphor, "the colour lit pixels glow in: green (default), amber, white or RRGGBB")
-        ->check([](const std::string& text) {
-            return frontends::parse_phosphor(text) ? std::string() : "not green, amber, white or six hex digits: " + text;
-        })
-        ->option_text("COLOUR");
+    add_value("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE", "FILE",
+              "a file name");
+    add_value("--record", options.record_path, "record every frame the card shows as a looping GIF", "FILE.gif",
+              "a file name");
+    auto* screenshot_option = add_value("--screenshot", options.screenshot_path,
+                                        "save the last frame the card showed as a PNG when the run ends", "FILE.png",
+                                        "a file name");
+    auto* screenshot_at_option =
+        add_value("--screenshot-at", options.screenshot_seconds,
+                  "the screenshot is the frame showing SECONDS of emulated time after power-on", "SECONDS",
+                  "a number of seconds")
+            ->check(seconds);
+    add_value("--phosphor", phosphor, "the colour lit pixels glow in: green (default), amber, white or RRGGBB",
+              "COLOUR", "a colour: green, amber, white or RRGGBB")
+        ->check(phosphor_colour);
     cli.add_flag("--square-pixels", options.layout.square_pixels,
                  "window: show pixels square instead of filling a 4:3 screen");
     cli.add_flag("--integer-scale", options.layout.whole_numbers_only,
                  "window: scale by whole numbers only, leaving a border");
 
+    auto arguments = checked_arguments(cli, wanted, argc, argv);
+    if (arguments.is_error()) return arguments.error();
     try {
-        cli.parse(argc, argv);
+        cli.parse(arguments.value());
     } catch (const CLI::CallForHelp& e) {
         return CommandLine{std::nullopt, cli.exit(e)};
     } catch (const CLI::CallForVersion& e) {
         return CommandLine{std::nullopt, cli.exit(e)};
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::ValidationError& e) {
+        // Our validators' words, after the option's name: "--cycles: 'x' is not ...".
         return frontends::Error(e.what());
     }
-    if (fast && options.speed == machine::Speed::host)
+    if (screenshot_at_option->count() > 0 && screenshot_option->count() == 0)
+        return frontends::Error("--screenshot-at needs --screenshot");
+    if (fast && speed == "host")
         return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
-    options.phosphor = *frontends::parse_phosphor(phosphor);
+    if (!speed.empty()) options.speed = *find_named(speeds, speed);
+    if (!display.empty()) options.display = *find_named(displays, display);
+    if (!phosphor.empty()) options.phosphor = *frontends::parse_phosphor(phosphor);
     if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
-    if (display_option->count() > 0) options.display = display;
     return CommandLine{options, 0};
 }
 

@@ -26,7 +26,9 @@ std::uint8_t read_port(std::uint16_t port)
 {
     machine::Machine& pc = installed_machine();
     advance(pc.costs().port_read);
-    const std::uint8_t value = pc.card().read_port(port, port == card_port::status && pc.in_vertical_sync());
+    const bool status = port == card_port::status;
+    if (status) pc.before_status_read();
+    const std::uint8_t value = pc.card().read_port(port, status && pc.in_vertical_sync());
     if (pc.trace() != nullptr) pc.trace()->port_read(port, value);
     return value;
 }

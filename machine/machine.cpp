@@ -26,6 +26,12 @@ constexpr auto greatest_catch_up = std::chrono::milliseconds(250);
 
 __extension__ typedef unsigned __int128 u128;
 
+// Emulated time in dot-clock ticks as wall-clock time.
+std::chrono::nanoseconds dots_duration(std::uint64_t dots)
+{
+    return std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+}
+
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
@@ -33,7 +39,7 @@ void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size
 Machine& installed_machine() { return *installed; }
 
 Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program)
-    : speed_(speed), pacing_(pacing), processor_(processor_for(speed)), load_program_(std::move(load_program)),
+    : speed_(speed), pacing_(pacing), processor_(&processor_for(speed)), load_program_(std::move(load_program)),
       console_(write_stdout)
 {
     if (installed != nullptr) {
@@ -56,19 +62,79 @@ void Machine::power_on()
     keyboard_ = Keyboard{};
     bios_.power_on();
     frames_finished_ = 0;
-    wall_origin_ = std::chrono::steady_clock::now();
+    base_cycles_ = base_dots_ = 0;
+    anchor_wall_clock(0);
+    after_program_ = false;
 
     bus = {};
-    bus.byte_access_cycles = processor_.costs.byte_access;
-    bus.timed_port_cycles = processor_.costs.port_read;
+    last_status_in_sync_ = false;
+    load_costs();
     bus.inside_value = card_.read_port(card_port::status, true);
     bus.outside_value = card_.read_port(card_port::status, false);
-    std::memcpy(bus.work_cycles, processor_.costs.work, sizeof bus.work_cycles);
     bios_.set_video_mode(Bios::monochrome_text_mode);  // as the BIOS leaves the card at boot
     update_bus_mapping();
     start_frame(0);
     set_next_deadline();
     if (load_program_) load_program_();
+}
+
+void Machine::load_costs()
+{
+    bus.byte_access_cycles = processor_->costs.byte_access;
+    bus.timed_port_cycles = processor_->costs.port_read;
+    std::memcpy(bus.work_cycles, processor_->costs.work, sizeof bus.work_cycles);
+}
+
+void Machine::set_speed(Speed speed)
+{
+    if (speed == speed_) return;
+    const std::uint64_t now_dots = cycles_to_dots(bus.cycles);
+    base_cycles_ = bus.cycles;
+    base_dots_ = now_dots;
+    speed_ = speed;
+    processor_ = &processor_for(speed);
+    load_costs();
+    update_bus_mapping();
+    anchor_wall_clock(now_dots);
+    // The sync window and the deadline as readings of the clock at the new rate.
+    start_frame(frame_start_dots_);
+    set_next_deadline();
+}
+
+void Machine::before_status_read()
+{
+    if (speed_ != Speed::host) return;
+    const bool in_sync = in_vertical_sync();
+    if (in_sync == last_status_in_sync_) {
+        // The next edge: the sync's start, its end, or failing both the frame's end.
+        const std::uint64_t edge = bus.cycles < bus.window_start ? bus.window_start
+                                   : bus.cycles < bus.window_end  ? bus.window_end
+                                                                  : dots_to_cycles(frame_start_dots_ + timing_.length);
+        std::this_thread::sleep_until(wall_time_of(cycles_to_dots(edge)));
+        bus.cycles = std::max(bus.cycles, edge);
+        if (bus.cycles >= bus.deadline) reach_deadline();
+    }
+    last_status_in_sync_ = in_vertical_sync();
+}
+
+void Machine::set_pacing(Pacing pacing, unsigned slowdown)
+{
+    pacing_ = pacing;
+    slowdown_ = std::max(1u, slowdown);
+    anchor_wall_clock(cycles_to_dots(bus.cycles));
+}
+
+// From here the wall clock and the emulated time go on together.
+void Machine::anchor_wall_clock(std::uint64_t dots)
+{
+    wall_origin_ = std::chrono::steady_clock::now();
+    wall_origin_dots_ = dots;
+}
+
+std::chrono::steady_clock::time_point Machine::wall_time_of(std::uint64_t dots) const
+{
+    const std::uint64_t since = dots > wall_origin_dots_ ? dots - wall_origin_dots_ : 0;
+    return wall_origin_ + dots_duration(since * slowdown_);
 }
 
 void Machine::set_trace(TraceWriter* trace)
@@ -90,22 +156,25 @@ std::uint64_t Machine::wall_cycles() const
 {
     const auto elapsed = std::chrono::steady_clock::now() - wall_origin_;
     const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    const u128 numerator = static_cast<u128>(ns) * processor_.hz_numerator;
-    return static_cast<std::uint64_t>(numerator / (static_cast<u128>(nanoseconds_per_second) * processor_.hz_denominator));
+    const u128 dots = static_cast<u128>(ns) * Card::dot_clock_hz / (static_cast<u128>(nanoseconds_per_second) * slowdown_);
+    return dots_to_cycles(wall_origin_dots_ + static_cast<std::uint64_t>(dots));
 }
 
+// The processor's cycles and the card's dots, counted from where the
+// processor last changed.
 std::uint64_t Machine::dots_to_cycles(std::uint64_t dots) const
 {
+    if (dots <= base_dots_) return base_cycles_;
     // Rounded up: the first clock reading at which that many dots have passed.
-    const u128 numerator = static_cast<u128>(dots) * processor_.hz_numerator;
-    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_.hz_denominator;
-    return static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
+    const u128 numerator = static_cast<u128>(dots - base_dots_) * processor_->hz_numerator;
+    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_->hz_denominator;
+    return base_cycles_ + static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
 }
 
 std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
 {
-    const u128 numerator = static_cast<u128>(cycles) * Card::dot_clock_hz * processor_.hz_denominator;
-    return static_cast<std::uint64_t>(numerator / processor_.hz_numerator);
+    const u128 numerator = static_cast<u128>(cycles - base_cycles_) * Card::dot_clock_hz * processor_->hz_denominator;
+    return base_dots_ + static_cast<std::uint64_t>(numerator / processor_->hz_numerator);
 }
 
 void Machine::reach_deadline()
@@ -127,6 +196,17 @@ void Machine::finish_frame_under_way()
 {
     bus.cycles = std::max(bus.cycles, dots_to_cycles(frame_start_dots_ + timing_.length));
     reach_deadline();
+}
+
+void Machine::show_frame_after_program()
+{
+    if (!after_program_) {
+        // The wall clock takes up from here: the frame under way is now.
+        after_program_ = true;
+        anchor_wall_clock(frame_start_dots_);
+    }
+    finish_frame_under_way();
+    pace_to(frame_start_dots_);
 }
 
 void Machine::catch_up(std::uint64_t dots)
@@ -161,7 +241,7 @@ void Machine::start_frame(std::uint64_t start_dots)
 
 void Machine::pace_to(std::uint64_t dots)
 {
-    const auto due = wall_origin_ + std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+    const auto due = wall_time_of(dots);
     const auto now = std::chrono::steady_clock::now();
     if (due > now) std::this_thread::sleep_until(due);
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;
@@ -175,7 +255,8 @@ void Machine::update_bus_mapping()
 {
     bus.page1 = card_.mapped_page1();
     bus.direct_limit = bus.page1 != nullptr && trace_ == nullptr ? Card::page_size : 0;
-    bus.timed_port = trace_ == nullptr ? card_port::status : pc::detail::no_port;
+    // At host speed the machine sees every status read, to sleep through the waits.
+    bus.timed_port = trace_ == nullptr && speed_ != Speed::host ? card_port::status : pc::detail::no_port;
 }
 
 }  // namespace machine

@@ -72,18 +72,31 @@ public:
     const Card& card() const { return card_; }
     Bios& bios() { return bios_; }
     Keyboard& keyboard() { return keyboard_; }
-    const Costs& costs() const { return processor_.costs; }
+    const Costs& costs() const { return processor_->costs; }
+
+    // While it runs: another processor, or another pace against the wall
+    // clock (`slowdown` wall seconds for each emulated one in real time). The
+    // clock goes on from where it stands; what follows is timed by it.
+    void set_speed(Speed speed);
+    void set_pacing(Pacing pacing, unsigned slowdown = 1);
+    Speed speed() const { return speed_; }
+    Pacing pacing() const { return pacing_; }
+    unsigned slowdown() const { return slowdown_; }
 
     TraceWriter* trace() const { return trace_; }
     void set_trace(TraceWriter* trace);
     void set_console(Console console) { console_ = std::move(console); }
     void add_frame_observer(FrameObserver* observer) { observers_.push_back(observer); }
+    void remove_frame_observer(FrameObserver* observer) { std::erase(observers_, observer); }
     void add_key_source(KeySource* source) { key_sources_.push_back(source); }
     void remove_key_source(KeySource* source) { std::erase(key_sources_, source); }
 
     // Once the program has returned, the card goes on showing what it left:
     // the clock runs to the end of the frame under way, which observers get.
     void finish_frame_under_way();
+    // After that, one more frame of the card showing what the program left,
+    // in real time from the first such frame on, however fast the run was.
+    void show_frame_after_program();
 
     std::uint64_t frames_finished() const { return frames_finished_; }
     // Processor cycles since power-on.
@@ -98,6 +111,10 @@ public:
     // Page 1 is mapped or unmapped: the configuration switch was written.
     void update_bus_mapping();
     void before_key_check();
+    // At host speed a poll of the status port that would find the sync as
+    // the last one did waits, without spinning, until the wall clock reaches
+    // the sync's next edge.
+    void before_status_read();
     void write_console(std::string_view text) { console_(text); }
 
 private:
@@ -106,13 +123,19 @@ private:
     void start_frame(std::uint64_t start_dots);
     void pace_to(std::uint64_t dots);
     void set_next_deadline();
+    void load_costs();
+    void anchor_wall_clock(std::uint64_t dots);
+    std::chrono::steady_clock::time_point wall_time_of(std::uint64_t dots) const;
     std::uint64_t wall_cycles() const;
     std::uint64_t dots_to_cycles(std::uint64_t dots) const;
     std::uint64_t cycles_to_dots(std::uint64_t cycles) const;
 
     Speed speed_;
     Pacing pacing_;
-    const Processor& processor_;
+    const Processor* processor_;
+    unsigned slowdown_ = 1;
+    // Where the processor last changed: the clock and the emulated time then.
+    std::uint64_t base_cycles_ = 0, base_dots_ = 0;
     ProgramLoader load_program_;
     Card card_;
     Keyboard keyboard_;
@@ -127,7 +150,11 @@ private:
     std::uint64_t frames_finished_ = 0;
     std::uint64_t frame_start_dots_ = 0;
     FrameTiming timing_;
+    // Real-time pacing: the wall clock's reading when the emulated time was `wall_origin_dots_`.
     std::chrono::steady_clock::time_point wall_origin_;
+    std::uint64_t wall_origin_dots_ = 0;
+    bool after_program_ = false;
+    bool last_status_in_sync_ = false;
 };
 
 // The machine installed behind the seam.

@@ -4,12 +4,13 @@ namespace machine {
 
 namespace {
 constexpr std::size_t flush_threshold = 1 << 16;
+constexpr std::size_t longest_plain_line = 64;  // every event's line but a print's is shorter
 constexpr char hex_digits[] = "0123456789abcdef";
 }  // namespace
 
-TraceWriter::TraceWriter(std::FILE* file) : file_(file)
+TraceWriter::TraceWriter(std::FILE* file)
+    : file_(file), buffer_(flush_threshold + longest_plain_line), end_(buffer_.data())
 {
-    buffer_.reserve(flush_threshold + 256);
     put("# adapter-trace 1\n");
 }
 
@@ -17,13 +18,24 @@ TraceWriter::~TraceWriter() { flush(); }
 
 void TraceWriter::put_hex(std::uint32_t value, int digits)
 {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) buffer_.push_back(hex_digits[(value >> shift) & 0xF]);
+    for (int digit = digits - 1; digit >= 0; --digit, value >>= 4) end_[digit] = hex_digits[value & 0xF];
+    end_ += digits;
 }
 
 void TraceWriter::end_line()
 {
-    buffer_.push_back('\n');
-    if (buffer_.size() >= flush_threshold) flush();
+    *end_++ = '\n';
+    if (static_cast<std::size_t>(end_ - buffer_.data()) >= flush_threshold) flush();
+}
+
+void TraceWriter::make_room(std::size_t bytes)
+{
+    if (static_cast<std::size_t>(buffer_.data() + buffer_.size() - end_) >= bytes) return;
+    flush();
+    if (buffer_.size() < bytes) {
+        buffer_.resize(bytes);
+        end_ = buffer_.data();
+    }
 }
 
 void TraceWriter::port_write(std::uint16_t port, std::uint8_t value)
@@ -102,6 +114,8 @@ void TraceWriter::busy_wait(std::uint16_t counts)
 
 void TraceWriter::print(std::string_view text)
 {
+    constexpr std::size_t escaped_character = 4;  // \xNN
+    make_room(longest_plain_line + escaped_character * text.size());
     put("print \"");
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -116,7 +130,7 @@ void TraceWriter::print(std::string_view text)
                 put("\\x");
                 put_hex(byte, 2);
             } else {
-                buffer_.push_back(c);
+                *end_++ = c;
             }
         }
     }
@@ -126,10 +140,9 @@ void TraceWriter::print(std::string_view text)
 
 bool TraceWriter::flush()
 {
-    if (!buffer_.empty() && !failed_) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-    }
-    buffer_.clear();
+    const auto size = static_cast<std::size_t>(end_ - buffer_.data());
+    if (size != 0 && !failed_ && std::fwrite(buffer_.data(), 1, size, file_) != size) failed_ = true;
+    end_ = buffer_.data();
     if (!failed_ && std::fflush(file_) != 0) failed_ = true;
     return !failed_;
 }

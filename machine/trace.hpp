@@ -2,8 +2,9 @@
 // The adapter trace: one line an event, as `docs/trace-format.md` lays down.
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "seam/pc.hpp"
 
@@ -32,12 +33,20 @@ public:
     bool flush();
 
 private:
-    void put(std::string_view text) { buffer_.append(text); }
+    // Each line is written straight into the buffer, which always has room
+    // for a line of any event but a print; a print makes its own room.
+    void make_room(std::size_t bytes);
+    void put(std::string_view text)
+    {
+        std::memcpy(end_, text.data(), text.size());
+        end_ += text.size();
+    }
     void put_hex(std::uint32_t value, int digits);
     void end_line();
 
     std::FILE* file_;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    char* end_;  // where the next line goes in `buffer_`
     bool failed_ = false;
 };
 

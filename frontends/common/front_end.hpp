@@ -5,6 +5,13 @@
 
 namespace frontends {
 
-class FrontEnd : public machine::FrameObserver, public machine::KeySource {};
+class FrontEnd : public machine::FrameObserver, public machine::KeySource {
+public:
+    // The program has returned. A front end that keeps the final screen in
+    // view says so by `showing_end` and is given the card's frames, and asked
+    // for keys, until the user is done with it; the others close at once.
+    virtual void program_ended() {}
+    virtual bool showing_end() const { return false; }
+};
 
 }  // namespace frontends

@@ -10,23 +10,15 @@
 
 namespace frontends {
 
-ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor)
+namespace {
+
+// The image itself, once libpng is ready; a libpng error leaves it by longjmp,
+// so it holds nothing that needs destroying (`row` is the caller's).
+void write_image(png_structp png, png_infop info, const machine::Picture& picture, Colour phosphor,
+                 std::vector<png_byte>& row)
 {
     const bool intense = std::any_of(picture.intense.begin(), picture.intense.end(), [](std::uint8_t b) { return b != 0; });
     const int levels = intense ? 3 : 2;
-    std::vector<png_byte> row(intense ? static_cast<std::size_t>(picture.width + 3) / 4 : 0);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return Error("libpng could not start");
-    }
-    // libpng reports errors by longjmp; nothing with a destructor lives in this frame past here.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return Error("libpng failed to write the image");
-    }
-    png_init_io(png, stream);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                  intense ? 2 : 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -42,6 +34,7 @@ ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colo
     png_set_pHYs(png, info, static_cast<png_uint_32>(across / common), static_cast<png_uint_32>(down / common),
                  PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
+    if (intense) row.resize(static_cast<std::size_t>(picture.width + 3) / 4);
     for (int y = 0; y < picture.height; ++y) {
         if (!intense) {
             png_write_row(png, picture.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.stride));
@@ -55,6 +48,26 @@ ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colo
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
+}
+
+}  // namespace
+
+ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor)
+{
+    std::vector<png_byte> row;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return Error("libpng could not start");
+    }
+    // libpng reports errors by longjmp back here.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return Error("libpng failed to write the image");
+    }
+    png_init_io(png, stream);
+    write_image(png, info, picture, phosphor, row);
     png_destroy_write_struct(&png, &info);
     return {};
 }

@@ -1,9 +1,10 @@
 #include "frontends/window/window_display.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 
+#include "frontends/common/interruption.hpp"
 #include "frontends/common/run_end.hpp"
 #include "frontends/recording/png_image.hpp"
 #include "frontends/window/window_keys.hpp"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int corrected_width = 720, corrected_height = 540;  // the card's picture on a 4:3 screen
 constexpr int square_height = 348;
-
-std::uint32_t argb(Colour colour)
-{
-    return 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-}
 
 }  // namespace
 
@@ -72,6 +68,12 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
     if (stale_ && pacer_.due()) present();
 }
 
+void WindowDisplay::program_ended()
+{
+    ended_ = true;
+    SDL_SetWindowTitle(window_, ended_title);
+}
+
 void WindowDisplay::upload()
 {
     const machine::Picture& picture = picture_;
@@ -82,26 +84,10 @@ void WindowDisplay::upload()
         picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height);
     }
-    // Eight pixels a byte, each byte expanded through a table of its 256 patterns.
-    const std::uint32_t lit = argb(phosphor_), dark = argb(black);
-    if (lit != expanded_lit_) {
-        for (int pattern = 0; pattern < 256; ++pattern)
-            for (int bit = 0; bit < 8; ++bit)
-                expanded_[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(bit)] =
-                    (pattern & (0x80 >> bit)) != 0 ? lit : dark;
-        expanded_lit_ = lit;
-    }
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_texture_, nullptr, &texels, &pitch) != 0) return;
-    for (int y = 0; y < picture.height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* row = picture.bits.data() + static_cast<std::ptrdiff_t>(y) * picture.stride;
-        for (int x = 0; x < picture.width; x += 8, out += 8) {
-            const auto& pixels = expanded_[row[x / 8]];
-            std::memcpy(out, pixels.data(), static_cast<std::size_t>(std::min(8, picture.width - x)) * sizeof(std::uint32_t));
-        }
-    }
+    texels_.expand(picture, phosphor_, texels, pitch);
     SDL_UnlockTexture(picture_texture_);
     texture_stale_ = false;
 }
@@ -205,6 +191,11 @@ void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)
             break;
         case SDL_KEYDOWN:
             if (handle_hotkey(event.key)) break;
+            // Once the program has returned, a fresh press closes the window.
+            if (ended_) {
+                dismissed_ = dismissed_ || event.key.repeat == 0;
+                break;
+            }
             // A held key repeats as the host repeats it, as the PC's keyboard sends makes again.
             if (const auto code = pc_scan_code(event.key.keysym.scancode)) keyboard.receive(*code);
             break;

@@ -3,8 +3,8 @@
 //
 // Hotkeys, which never reach the PC: F11 or Alt+Enter toggles fullscreen,
 // F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
-// Closing the window ends the run at once.
-#include <array>
+// Closing the window ends the run at once. Once the run is over the window
+// stays on the final screen, its cursor blinking, until a key or a close.
 #include <cstdint>
 #include <memory>
 
@@ -14,13 +14,16 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_layout.hpp"
+#include "machine/text_screen.hpp"
 
 namespace frontends {
 
 class WindowDisplay : public FrontEnd {
 public:
     static constexpr const char* title = "hgcdemo";
+    static constexpr const char* ended_title = "hgcdemo: ended: any key closes";
 
     // Opens the window; an error when SDL cannot.
     static ErrorOr<std::unique_ptr<WindowDisplay>> open(Colour phosphor, LayoutChoice layout);
@@ -28,6 +31,8 @@ public:
 
     void on_frame(const machine::Frame& frame) override;
     void deliver_keys(machine::Keyboard& keyboard) override;
+    void program_ended() override;
+    bool showing_end() const override { return ended_ && !dismissed_; }
 
 private:
     WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout);
@@ -45,8 +50,9 @@ private:
     Colour phosphor_;
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last shown
-    std::array<std::array<std::uint32_t, 8>, 256> expanded_{};  // a byte's eight pixels in colour
-    std::uint32_t expanded_lit_ = 0;                             // the lit colour `expanded_` holds
+    TexelExpander texels_;
+    bool ended_ = false;      // the program has returned; its final screen is shown
+    bool dismissed_ = false;  // and the user has pressed a key
     bool stale_ = true;           // the window needs drawing again
     bool texture_stale_ = false;  // the texture does not hold `picture_` yet
     FramePacer pacer_;

@@ -1,6 +1,8 @@
-// Bad input never starts a run: every option given a wrong value or none,
-// and options that contradict each other, give one line on standard error
-// naming the problem and exit status 2. An output that cannot be created (a
+// Bad input never starts a run: every option given a wrong value, an empty
+// one or none, given twice, a flag given a value, an unknown option or a stray
+// argument, and options that contradict each other, give one line on standard
+// error naming the problem in the program's own words, with any control
+// character the user typed escaped, and exit status 2. An output that cannot be created (a
 // missing folder, a read-only file system) is refused the same way before
 // the run; one whose writing fails (a full file system) gives one line and
 // status 3 after it. Neither leaves a file under the output's name, nor a
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +40,20 @@ std::vector<std::string> with_quick_run(std::vector<std::string> options)
     return options;
 }
 
+// A byte a terminal would act on: C0 but the line's end, DEL, C1 written in
+// UTF-8 (C2 80 to C2 9F), or a byte from 80 to BF straight after ASCII, which
+// is no UTF-8 and which 8-bit terminals take as C1.
+bool has_raw_control(const std::string& line)
+{
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        const auto before = at > 0 ? static_cast<unsigned char>(line[at - 1]) : 0;
+        if ((byte < 0x20 && !(byte == '\n' && at + 1 == line.size())) || byte == 0x7F) return true;
+        if (byte >= 0x80 && byte <= 0xBF && (before < 0x80 || (before == 0xC2 && byte <= 0x9F))) return true;
+    }
+    return false;
+}
+
 void expect_one_line_naming(const stress::Outcome& result, const std::string& named)
 {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -48,11 +65,22 @@ void expect_one_line_naming(const stress::Outcome& result, const std::string& na
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
-    const char* named;  // what the message must mention
+    const char* named;       // the option the message must mention
+    const char* says = "";   // and what it must say of it
 };
 
-// What ctest lists beside the case's name: the command line itself.
-void PrintTo(const UsageCase& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+// What ctest lists beside the case's name: the command line itself, every
+// byte outside printable ASCII written \xNN, so that the listing stays on
+// one line and moves no cursor either.
+void PrintTo(const UsageCase& c, std::ostream* out)
+{
+    for (const char typed : stress::as_typed(c.arguments)) {
+        const auto byte = static_cast<unsigned char>(typed);
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        *out << (byte >= 0x20 && byte < 0x7F ? std::string(1, typed) : std::string(escaped));
+    }
+}
 
 class BadUsage : public testing::TestWithParam<UsageCase> {};
 
@@ -64,37 +92,94 @@ TEST_P(BadUsage, OneLineAndStatusTwo)
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exit_status, exit_usage) << result.err;
     expect_one_line_naming(result, c.named);
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << "no \"" << c.says << "\" in: " << result.err;
+    EXPECT_FALSE(has_raw_control(result.err)) << "a raw control character in: " << testing::PrintToString(result.err);
+    // The program's own words, not its option library's.
+    for (const char* foreign : {"Check", "FAILED", "At Most", "->", "required", "expected", "convert"})
+        EXPECT_EQ(result.err.find(foreign), std::string::npos) << "\"" << foreign << "\" in: " << result.err;
     // Nothing is left behind in the folder but what the harness captured.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_TRUE(entry.path().filename().string().starts_with(".")) << entry.path() << " was written";
 }
 
 const UsageCase usage_cases[] = {
-    {"speed_unknown", with_quick_run({"--speed", "vax"}), "--speed"},
-    {"speed_missing", with_quick_run({"--speed"}), "--speed"},
-    {"speed_empty", with_quick_run({"--speed="}), "--speed"},
-    {"speed_twice", with_quick_run({"--speed", "pc", "--speed", "at"}), "--speed"},
-    {"display_unknown", {"--fast", "--cycles", "0", "--display", "tv"}, "--display"},
-    {"display_missing", {"--fast", "--cycles", "0", "--display"}, "--display"},
-    {"cycles_negative", {"--fast", "--display", "none", "--cycles", "-1"}, "--cycles"},
-    {"cycles_not_a_number", {"--fast", "--display", "none", "--cycles", "many"}, "--cycles"},
-    {"cycles_fraction", {"--fast", "--display", "none", "--cycles", "1.5"}, "--cycles"},
-    {"cycles_missing", {"--fast", "--display", "none", "--cycles"}, "--cycles"},
-    {"trace_missing", with_quick_run({"--trace"}), "--trace"},
-    {"fast_with_host_speed", with_quick_run({"--speed", "host"}), "--fast"},
-    {"unknown_option", with_quick_run({"--colour"}), "--colour"},
-    {"record_missing", with_quick_run({"--record"}), "--record"},
-    {"screenshot_missing", with_quick_run({"--screenshot"}), "--screenshot"},
-    {"screenshot_at_without_screenshot", with_quick_run({"--screenshot-at", "4"}), "--screenshot"},
-    {"screenshot_at_negative", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "-1"}), "--screenshot-at"},
-    {"screenshot_at_not_a_number", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "soon"}), "--screenshot-at"},
-    {"screenshot_at_not_finite", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "inf"}), "--screenshot-at"},
-    {"phosphor_unknown", with_quick_run({"--phosphor", "purple"}), "--phosphor"},
-    {"phosphor_bad_hex", with_quick_run({"--phosphor", "12345G"}), "--phosphor"},
-    {"phosphor_missing", with_quick_run({"--phosphor"}), "--phosphor"},
-    {"square_pixels_with_value", with_quick_run({"--square-pixels=maybe"}), "--square-pixels"},
-    {"integer_scale_with_value", with_quick_run({"--integer-scale=maybe"}), "--integer-scale"},
-    {"stray_argument", with_quick_run({"picture.png"}), "picture.png"},
+    {"speed_unknown", with_quick_run({"--speed", "vax"}), "--speed", "'vax' is not one of pc, at, host"},
+    {"speed_missing", with_quick_run({"--speed"}), "--speed", "--speed needs one of pc, at, host"},
+    {"speed_empty", with_quick_run({"--speed="}), "--speed", "--speed needs one of pc, at, host"},
+    {"speed_twice", with_quick_run({"--speed", "pc", "--speed", "at"}), "--speed", "--speed given twice"},
+    {"display_unknown", {"--fast", "--cycles", "0", "--display", "tv"}, "--display",
+     "'tv' is not one of window, terminal, none"},
+    {"display_missing", {"--fast", "--cycles", "0", "--display"}, "--display", "--display needs one of"},
+    {"cycles_negative", {"--fast", "--display", "none", "--cycles", "-1"}, "--cycles", "'-1' is not a whole number"},
+    {"cycles_not_a_number", {"--fast", "--display", "none", "--cycles", "many"}, "--cycles", "'many' is not a whole number"},
+    {"cycles_fraction", {"--fast", "--display", "none", "--cycles", "1.5"}, "--cycles", "'1.5' is not a whole number"},
+    {"cycles_missing", {"--fast", "--display", "none", "--cycles"}, "--cycles", "--cycles needs a whole number"},
+    {"trace_missing", with_quick_run({"--trace"}), "--trace", "--trace needs a file name"},
+    {"fast_with_host_speed", with_quick_run({"--speed", "host"}), "--fast", "--speed host"},
+    {"unknown_option", with_quick_run({"--colour"}), "--colour", "unknown option --colour (hgcdemo --help lists them)"},
+    {"record_missing", with_quick_run({"--record"}), "--record", "--record needs a file name"},
+    {"screenshot_missing", with_quick_run({"--screenshot"}), "--screenshot", "--screenshot needs a file name"},
+    {"screenshot_at_without_screenshot", with_quick_run({"--screenshot-at", "4"}), "--screenshot",
+     "--screenshot-at needs --screenshot"},
+    {"screenshot_at_negative", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "-1"}),
+     "--screenshot-at", "'-1' is not a number of seconds"},
+    {"screenshot_at_not_a_number", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "soon"}),
+     "--screenshot-at", "'soon' is not a number of seconds"},
+    {"screenshot_at_not_finite", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "inf"}),
+     "--screenshot-at", "'inf' is not a number of seconds"},
+    {"phosphor_unknown", with_quick_run({"--phosphor", "purple"}), "--phosphor", "'purple' is not green, amber, white"},
+    {"phosphor_bad_hex", with_quick_run({"--phosphor", "12345G"}), "--phosphor", "'12345G' is not"},
+    {"phosphor_missing", with_quick_run({"--phosphor"}), "--phosphor", "--phosphor needs a colour"},
+    {"square_pixels_with_value", with_quick_run({"--square-pixels=maybe"}), "--square-pixels",
+     "--square-pixels takes no value"},
+    {"integer_scale_with_value", with_quick_run({"--integer-scale=maybe"}), "--integer-scale",
+     "--integer-scale takes no value"},
+    {"stray_argument", with_quick_run({"picture.png"}), "picture.png", "'picture.png' is not an option"},
+    // Each kind of bad argument, in the program's words.
+    {"speed_number", with_quick_run({"--speed", "1"}), "--speed", "'1' is not one of"},
+    {"display_number", {"--fast", "--cycles", "0", "--display", "2"}, "--display", "'2' is not one of"},
+    {"unknown_option_with_value", with_quick_run({"--colour=red"}), "--colour", "unknown option --colour ("},
+    {"unknown_short_option", with_quick_run({"-x"}), "-x", "unknown option -x"},
+    {"short_options_together", with_quick_run({"-hx"}), "-hx", "unknown option -hx"},
+    {"stray_argument_after_end_of_options", with_quick_run({"--", "picture.png"}), "'picture.png'", "is not an option"},
+    {"missing_value_before_option", with_quick_run({"--trace", "--square-pixels"}), "--trace", "--trace needs a file name"},
+    {"trace_empty", with_quick_run({"--trace", ""}), "--trace", "--trace needs a file name"},
+    {"trace_empty_after_equals", with_quick_run({"--trace="}), "--trace", "--trace needs a file name"},
+    {"record_empty", with_quick_run({"--record", ""}), "--record", "--record needs a file name"},
+    {"screenshot_empty", with_quick_run({"--screenshot="}), "--screenshot", "--screenshot needs a file name"},
+    {"display_empty", {"--fast", "--cycles", "0", "--display="}, "--display", "--display needs one of"},
+    {"cycles_empty", {"--fast", "--display", "none", "--cycles", ""}, "--cycles", "--cycles needs a whole number"},
+    {"screenshot_at_empty", with_quick_run({"--screenshot", "s.png", "--screenshot-at="}), "--screenshot-at",
+     "--screenshot-at needs a number of seconds"},
+    {"phosphor_empty", with_quick_run({"--phosphor", ""}), "--phosphor", "--phosphor needs a colour"},
+    {"fast_with_value", {"--display", "none", "--cycles", "0", "--fast=no"}, "--fast", "--fast takes no value"},
+    {"help_with_value", {"--help=1"}, "--help", "--help takes no value"},
+    {"version_with_value", {"--version=1"}, "--version", "--version takes no value"},
+    // Every option at most once, the same value or not.
+    {"display_twice", {"--fast", "--cycles", "0", "--display", "none", "--display", "none"}, "--display", "given twice"},
+    {"cycles_twice", {"--fast", "--display", "none", "--cycles", "1", "--cycles", "2"}, "--cycles", "given twice"},
+    {"fast_twice", with_quick_run({"--fast"}), "--fast", "--fast given twice"},
+    {"trace_twice", with_quick_run({"--trace", "a.trace", "--trace=b.trace"}), "--trace", "--trace given twice"},
+    {"record_twice", with_quick_run({"--record", "a.gif", "--record", "b.gif"}), "--record", "given twice"},
+    {"screenshot_twice", with_quick_run({"--screenshot", "a.png", "--screenshot", "b.png"}), "--screenshot", "twice"},
+    {"screenshot_at_twice", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "1", "--screenshot-at", "2"}),
+     "--screenshot-at", "given twice"},
+    {"phosphor_twice", with_quick_run({"--phosphor", "amber", "--phosphor", "white"}), "--phosphor", "given twice"},
+    {"square_pixels_twice", with_quick_run({"--square-pixels", "--square-pixels"}), "--square-pixels", "given twice"},
+    {"integer_scale_twice", with_quick_run({"--integer-scale", "--integer-scale"}), "--integer-scale", "given twice"},
+    {"help_twice", {"-h", "--help"}, "--help", "--help given twice"},
+    {"version_twice", {"--version", "--version"}, "--version", "--version given twice"},
+    // What the user typed comes back escaped, so no error line can move the
+    // cursor or set the terminal's title; UTF-8 text comes back as it was.
+    {"title_sequence_escaped", with_quick_run({"--speed", "\x1b]0;owned\x07"}), "--speed", "'\\x1b]0;owned\\x07'"},
+    {"newline_escaped", {"--fast", "--display", "none", "--cycles", "1\n2"}, "--cycles", "'1\\n2'"},
+    {"carriage_return_escaped", with_quick_run({"--phosphor", "amber\rwhite"}), "--phosphor", "'amber\\rwhite'"},
+    {"delete_escaped", with_quick_run({"--phosphor", "amber\x7f"}), "--phosphor", "'amber\\x7f'"},
+    {"c1_control_escaped", {"--fast", "--cycles", "0", "--display", "\xc2\x9b" "2J"}, "--display", "'\\xc2\\x9b2J'"},
+    {"byte_not_utf8_escaped", {"--fast", "--cycles", "0", "--display", "\x9b" "2J"}, "--display", "'\\x9b2J'"},
+    {"escape_in_unknown_option", with_quick_run({"--\x1b[2J"}), "--\\x1b[2J", "unknown option"},
+    {"escape_in_stray_argument", with_quick_run({"\x1b[2J"}), "'\\x1b[2J'", "is not an option"},
+    {"utf8_kept", with_quick_run({"--phosphor", "vert-\xc3\xa9"}), "--phosphor", "'vert-\xc3\xa9'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, BadUsage, testing::ValuesIn(usage_cases),

@@ -119,11 +119,11 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops)
             for (int x = 0; x < at.Width; ++x) {
                 const auto byte = static_cast<std::size_t>((at.Top + y) * screen.stride + (at.Left + x) / 8);
                 const auto bit = static_cast<std::uint8_t>(0x80 >> ((at.Left + x) % 8));
-                const GifPixelType index = image.RasterBits[y * at.Width + x];
-                EXPECT_LT(index, 3) << "the spare colour is never used";
-                if (index != 0) screen.bits[byte] |= bit;
+                const GifPixelType colour = image.RasterBits[y * at.Width + x];
+                EXPECT_LT(colour, 3) << "the spare colour is never used";
+                if (colour != 0) screen.bits[byte] |= bit;
                 else screen.bits[byte] &= static_cast<std::uint8_t>(~bit);
-                if (index == 2) screen.intense[byte] |= bit;
+                if (colour == 2) screen.intense[byte] |= bit;
                 else screen.intense[byte] &= static_cast<std::uint8_t>(~bit);
             }
         frames.push_back({time, control.DelayTime, screen});

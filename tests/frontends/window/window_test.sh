@@ -3,14 +3,18 @@
 # found in a capture of the window, in the phosphor's colour, filling the
 # largest 4:3 rectangle; the screenshot hotkey saves the card's picture and
 # does not end the run; a key ends it after the cycle; SIGTERM at once (143).
+# Once the run is over the window stays on the final text screen, its title
+# saying so, the report held back until it closes; F12 there saves what a GIF
+# recording of the run ends on; a key closes it, and SIGTERM still ends it.
 set -uo pipefail
 hgcdemo=$1
 if [ "${2:-}" != --inside ]; then
     for tool in xvfb-run xdotool xwd convert compare; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    # --help lists the window's options in every build; SDL's dummy driver asks the build itself.
-    SDL_VIDEODRIVER=dummy "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
+    # --help lists the window's options in every build: ask the build itself,
+    # through a video driver SDL lacks, so that a window build gives up at once.
+    SDL_VIDEODRIVER=no-such-driver "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
         grep -q 'this build has no window' && { echo "SKIP: built without the window"; exit 77; }
     # xvfb-run stops the X server without waiting for it: wait here until it
     # has removed its lock file, so the test leaves nothing in /tmp.
@@ -33,6 +37,20 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/err" >&2 2>/dev/null; exit 1; }
 cd "$work"
+# Waits for the screenshot hotkey's PNG and names it in $shot.
+await_screenshot() {
+    for _ in $(seq 100); do shot=$(ls hgcdemo-*.png 2>/dev/null | head -1); [ -n "$shot" ] && return; sleep 0.1; done
+    fail "F12 saved no screenshot${1:+ $1}"
+}
+# Presses key $1 in the ended window: it closes, the program exits 0, and the report follows.
+close_ended() {
+    xdotool key --window "$window" "$1"
+    timeout 20 tail --pid=$pid -f /dev/null || fail "a key did not close the ended window"
+    wait $pid
+    status=$?
+    [ $status -eq 0 ] || fail "the ended window closed with status $status"
+    grep -q '^On  point = ffff' out && grep -q '^Thank you for watching' out || fail "no report after the window closed"
+}
 
 "$hgcdemo" --display window --speed at >out 2>err &
 pid=$!
@@ -48,8 +66,7 @@ for attempt in $(seq 30); do
     rm -f hgcdemo-*.png
     xdotool key --window "$window" F12
     xwd -silent -id "$window" | convert xwd:- window.png || fail "cannot capture the window"
-    for wait in $(seq 50); do shot=$(ls hgcdemo-*.png 2>/dev/null | head -1); [ -n "$shot" ] && break; sleep 0.1; done
-    [ -n "$shot" ] || fail "F12 saved no screenshot"
+    await_screenshot
     [ "$(identify -format %wx%h "$shot")" = 720x348 ] || fail "the screenshot is not 720 x 348"
     [ "$(identify -format %wx%h window.png)" = 1440x1080 ] || fail "window is $(identify -format %wx%h window.png)"
     # Black most of all, and the green phosphor; smoothing mixes the two at edges.
@@ -67,11 +84,42 @@ echo "card picture: ${lit:-0} lit pixels; window differs in ${differing:-?} of 2
 kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
 
 xdotool key --window "$window" space
-timeout 60 tail --pid=$pid -f /dev/null || fail "the key did not end the run"
+ended='^hgcdemo: ended: any key closes$'
+timeout 60 xdotool search --sync --name "$ended" >/dev/null || fail "the key did not end the run"
+kill -0 $pid 2>/dev/null || fail "the window closed when the run ended"
+close_ended space
+
+# A fast run that ends at once, recorded: its end waits in the window too.
+rm -f hgcdemo-*.png
+"$hgcdemo" --display window --fast --cycles 0 --record end.gif >out 2>err &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name "$ended" | head -1) || fail "a fast run's end is not shown"
+[ ! -s out ] || fail "the report came while the window was still open"
+xdotool key --window "$window" F12
+await_screenshot "of the ended run"
+kill -0 $pid 2>/dev/null || fail "the screenshot hotkey closed the ended window"
+[ "$(identify -format %wx%h "$shot")" = 720x350 ] || fail "the text screen's screenshot is not 720 x 350"
+close_ended q
+# The GIF's last frame and the screenshot share the top 348 rows, which hold
+# the report; they may differ by the cursor (9 dots on 2 lines) when its
+# blink was in the other phase.
+convert end.gif -coalesce -delete 0--2 -crop 720x348+0+0 +repage -threshold 50% -colorspace gray gif-end.png ||
+    fail "the recording does not decode"
+convert "$shot" -crop 720x348+0+0 +repage -threshold 50% -colorspace gray shot-end.png
+differing=$(compare -metric AE gif-end.png shot-end.png null: 2>&1)
+lit=$(convert shot-end.png -format '%[fx:int(mean*w*h)]' info:)
+echo "end screen: $lit lit pixels; the recording's last frame differs in $differing"
+[ "$lit" -gt 1000 ] || fail "the ended window's screenshot shows no report ($lit lit pixels)"
+[ "${differing%.*}" -le 18 ] 2>/dev/null || fail "the screenshot and the recording's last frame differ in $differing pixels"
+
+"$hgcdemo" --display window --fast --cycles 0 >out 2>err &
+pid=$!
+timeout 20 xdotool search --sync --name "$ended" >/dev/null || fail "no ended window for SIGTERM"
+kill -TERM $pid
 wait $pid
 status=$?
-[ $status -eq 0 ] || fail "the run ended with status $status"
-grep -q '^On  point = ffff' out || fail "no report"
+[ $status -eq 143 ] || fail "SIGTERM while the end was shown gave status $status"
+grep -q 'stopped by' err || fail "SIGTERM while the end was shown said nothing"
 
 "$hgcdemo" --display window --record run.gif >out 2>err &
 pid=$!
