@@ -152,6 +152,7 @@ int main(int argc, char** argv)
             trace.emplace(trace_file->stream());
             pc.set_trace(&*trace);
         }
+        if (display.front_end) display.front_end->attach(pc);
         if (display.front_end) pc.add_frame_observer(display.front_end.get());
         if (recorder) pc.add_frame_observer(&*recorder);
         if (screenshot) pc.add_frame_observer(&*screenshot);

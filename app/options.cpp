@@ -210,7 +210,7 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
 {
     CLI::App cli{"Runs the monochrome graphics card demonstration on an emulated PC.\n"
                  "Any key ends the run once the cycle on screen has finished.\n"
-                 "Window hotkeys: F11 or Alt+Enter fullscreen, F12 screenshot, Alt+P phosphor colour.",
+                 "Window hotkeys: F11 fullscreen, F12 screenshot, Pause, Right Ctrl+H for the others.",
                  "hgcdemo"};
     cli.set_version_flag("--version", "hgcdemo " HGCDEMO_VERSION);
 

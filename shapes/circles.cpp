@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/pixels.hpp"
+#include "shapes/coprocessor.hpp"
 #include "seam/pc.hpp"
 
 double circle_aspect = initial_circle_aspect;
@@ -11,21 +12,6 @@ double circle_aspect = initial_circle_aspect;
 namespace {
 
 constexpr double limit_fraction = 0.75;  // steps run to three quarters of the radius
-
-// Truncation toward zero into 16 bits as the coprocessor stores it: a value
-// out of range, or not a number, becomes 8000h.
-std::int16_t truncate_to_int16(long double value)
-{
-    if (!(value > -32769.0L && value < 32768.0L)) return INT16_MIN;
-    return static_cast<std::int16_t>(value);
-}
-
-// Products are formed with a 64-bit significand and truncated straight to an
-// integer, with no rounding to a double in between.
-std::int16_t scale(std::int32_t value, double factor)
-{
-    return truncate_to_int16(static_cast<long double>(value) * static_cast<long double>(factor));
-}
 
 std::int16_t add(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); }
 std::int16_t subtract(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
@@ -40,7 +26,7 @@ void walk_circle(std::int16_t xc, std::int16_t yc, std::int32_t r)
         pc::spend(pc::Work::circle_step);
         const auto step = static_cast<std::int16_t>(i);
         const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(rr) - i * i);
-        const std::int16_t s = truncate_to_int16(std::sqrt(static_cast<double>(d)));
+        const std::int16_t s = truncate_root(std::sqrt(static_cast<double>(d)));
         const std::int16_t sy = scale(s, circle_aspect);
         plot(add(xc, step), add(yc, sy));
         plot(subtract(xc, step), add(yc, sy));

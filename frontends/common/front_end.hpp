@@ -7,6 +7,9 @@ namespace frontends {
 
 class FrontEnd : public machine::FrameObserver, public machine::KeySource {
 public:
+    // The machine it watches, for a front end that changes its pace or
+    // pauses it; given once the machine is built.
+    virtual void attach(machine::Machine& /*pc*/) {}
     // The program has returned. A front end that keeps the final screen in
     // view says so by `showing_end` and is given the card's frames, and asked
     // for keys, until the user is done with it; the others close at once.

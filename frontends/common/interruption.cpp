@@ -161,10 +161,15 @@ void remove_listed_temporaries()
         if (entry.state == listed) unlinkat(entry.folder, entry.name, 0);
 }
 
-void InterruptionWatch::deliver_keys(machine::Keyboard& keyboard)
+void throw_if_interrupted()
 {
     if (const int signal_number = interruption(); signal_number != 0)
         throw RunEnded{128 + signal_number, std::string("stopped by ") + strsignal(signal_number)};
+}
+
+void InterruptionWatch::deliver_keys(machine::Keyboard& keyboard)
+{
+    throw_if_interrupted();
     if (inner_ != nullptr) inner_->deliver_keys(keyboard);
 }
 

@@ -23,6 +23,8 @@ void catch_interruptions();
 void keep_removing_temporaries();
 // The signal caught, or 0.
 int interruption();
+// Throws RunEnded with status 128 + signal once a signal has been caught.
+void throw_if_interrupted();
 
 // Files to remove however the program ends: the temporary files outputs are
 // written under. A fixed table, so that a signal handler can go through it
@@ -36,8 +38,7 @@ void unlist_temporary(int slot);
 // Removes every listed file; async-signal-safe.
 void remove_listed_temporaries();
 
-// Passes keys through from `inner` (if any) and throws RunEnded with status
-// 128 + signal once a signal has been caught.
+// Passes keys through from `inner` (if any), once no signal has been caught.
 class InterruptionWatch : public machine::KeySource {
 public:
     explicit InterruptionWatch(machine::KeySource* inner) : inner_(inner) {}

@@ -19,6 +19,7 @@ constexpr short phosphor_pair = 1;
 constexpr int status_rows = 1;
 constexpr int escape_delay_ms = 25;  // long enough for a cursor key's sequence, short for Esc itself
 constexpr const char* status_text = " hgcdemo: any key ends the run after this cycle; Ctrl+C stops it at once";
+constexpr const char* key_seen_text = " hgcdemo: key seen: the run ends after this cycle; Ctrl+C stops it at once";
 
 // Saved for the crash handler, which may only use async-signal-safe calls.
 struct termios saved_settings;
@@ -164,8 +165,17 @@ void TerminalDisplay::start_layout(bool text, int width, int height, bool status
     if (cursor_row_ >= 0) curs_set(0);
     cursor_row_ = cursor_column_ = -1;
     erase();
-    if (status_line) mvaddnstr(LINES - 1, 0, status_text, COLS);
+    status_shown_ = status_line;
+    if (status_line) draw_status();
     resized_ = false;
+}
+
+void TerminalDisplay::draw_status()
+{
+    move(LINES - 1, 0);
+    clrtoeol();
+    mvaddnstr(LINES - 1, 0, key_seen_ ? key_seen_text : status_text, COLS);
+    if (cursor_row_ >= 0) move(top_ + cursor_row_, left_ + cursor_column_);
 }
 
 void TerminalDisplay::lay_out(const machine::Picture& picture)
@@ -264,6 +274,14 @@ void TerminalDisplay::deliver_keys(machine::Keyboard& keyboard)
             keystroke = machine::keystroke_for_character(static_cast<char32_t>(key));
         }
         if (keystroke) keyboard.type(*keystroke);
+    }
+    // A keystroke in the BIOS's buffer ends the run once the cycle is over.
+    if (!key_seen_ && keyboard.buffer().size() > 0) {
+        key_seen_ = true;
+        if (status_shown_) {
+            draw_status();
+            refresh();
+        }
     }
 }
 

@@ -54,6 +54,7 @@ private:
     void draw(const machine::Picture& picture);
     void draw(const machine::TextScreen& text);
     bool place_cursor(const machine::TextScreen& text);
+    void draw_status();
 
     ::screen* terminal_;
     Colour phosphor_;
@@ -65,6 +66,8 @@ private:
     bool laid_out_text_ = false;
     int laid_out_width_ = 0, laid_out_height_ = 0;  // the picture's pixels, or the text's cells
     bool resized_ = true;
+    bool status_shown_ = false;  // the last row holds the status line
+    bool key_seen_ = false;      // a keystroke has reached the BIOS: the run ends after the cycle
     int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, shown there; -1 when hidden
     FramePacer pacer_;
 };

@@ -1,8 +1,11 @@
 #include "frontends/window/window_display.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "frontends/common/interruption.hpp"
 #include "frontends/common/run_end.hpp"
@@ -71,7 +74,9 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
 void WindowDisplay::program_ended()
 {
     ended_ = true;
-    SDL_SetWindowTitle(window_, ended_title);
+    status_.ended = true;
+    status_.paused = false;
+    update_title();
 }
 
 void WindowDisplay::upload()
@@ -105,6 +110,7 @@ void WindowDisplay::present()
                                    layout.destination.height};
         SDL_RenderCopy(renderer_, blown_up(layout), nullptr, &destination);
     }
+    overlay_.draw(renderer_, width, height);
     SDL_RenderPresent(renderer_);
     stale_ = false;
 }
@@ -138,74 +144,179 @@ SDL_Texture* WindowDisplay::blown_up(const PictureLayout& layout)
     return blown_up_;
 }
 
+void WindowDisplay::handle_event(const SDL_Event& event, machine::Keyboard& keyboard)
+{
+    switch (event.type) {
+    case SDL_QUIT: throw RunEnded{0, ""};
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
+        stale_ = true;  // exposed, resized, moved between screens: draw again
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // Textures may be lost with the targets or the device: make them afresh.
+        for (SDL_Texture** texture : {&blown_up_, &picture_texture_}) {
+            if (*texture != nullptr) SDL_DestroyTexture(*texture);
+            *texture = nullptr;
+        }
+        overlay_.forget_texture();
+        texture_stale_ = stale_ = true;
+        break;
+    case SDL_KEYDOWN:
+        if (handle_hotkey(event.key)) break;
+        // Once the program has returned, a fresh press closes the window.
+        if (ended_) {
+            dismissed_ = dismissed_ || event.key.repeat == 0;
+            break;
+        }
+        // A paused PC takes no keystrokes.
+        if (status_.paused) break;
+        // A held key repeats as the host repeats it, as the PC's keyboard sends makes again.
+        if (const auto code = pc_scan_code(event.key.keysym.scancode)) keyboard.receive(*code);
+        break;
+    case SDL_KEYUP:
+        // Releases go through even while paused, so that the shift states stay true.
+        if (const auto code = pc_scan_code(event.key.keysym.scancode))
+            keyboard.receive(static_cast<std::uint8_t>(*code | machine::scan::release));
+        break;
+    default: break;
+    }
+}
+
 bool WindowDisplay::handle_hotkey(const SDL_KeyboardEvent& key)
 {
-    const SDL_Keycode code = key.keysym.sym;
-    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-    const bool fullscreen = code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER));
-    const bool phosphor = alt && code == SDLK_p;
-    const bool screenshot = code == SDLK_F12;
-    if (!fullscreen && !phosphor && !screenshot) return false;
-    if (key.repeat != 0) return true;
-    if (fullscreen) {
-        const bool now_fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, now_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    } else if (phosphor) {
-        phosphor_ = next_phosphor(phosphor_);
-        texture_stale_ = true;
-    } else {
-        save_screenshot();
-    }
-    stale_ = true;
+    const bool modifier = (key.keysym.mod & KMOD_RCTRL) != 0;
+    const std::optional<HostAction> action = host_action(key.keysym.scancode, modifier);
+    if (!action) return false;
+    if (key.repeat == 0) run_host_action(*action);
     return true;
 }
+
+void WindowDisplay::run_host_action(HostAction action)
+{
+    stale_ = true;
+    switch (action) {
+    case HostAction::fullscreen: {
+        const bool now_fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, now_fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    case HostAction::screenshot: save_screenshot(); return;
+    case HostAction::phosphor:
+        phosphor_ = next_phosphor(phosphor_);
+        texture_stale_ = true;
+        note("phosphor: " + phosphor_name(phosphor_));
+        return;
+    case HostAction::help:
+        if (overlay_.showing_help()) {
+            overlay_.hide();
+            return;
+        }
+        {
+            std::vector<std::string> lines{"Host keys (the PC never sees them):"};
+            for (const HostKey& key : host_keys()) {
+                std::string line = "  " + std::string(key.keys);
+                line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
+                lines.push_back(line + key.what);
+            }
+            lines.push_back("Every other key is the PC's.");
+            overlay_.show(std::move(lines), phosphor_, std::nullopt);
+            overlay_.set_help(true);
+        }
+        return;
+    case HostAction::pause:
+        // Paused at the end or before the machine is known, nothing would go on.
+        if (ended_ || pc_ == nullptr) return;
+        status_.paused = !status_.paused;
+        update_title();
+        return;
+    case HostAction::sixteenth_speed: change_speed(SpeedStep::sixteenth); return;
+    case HostAction::quarter_speed: change_speed(SpeedStep::quarter); return;
+    case HostAction::pc_speed: change_speed(SpeedStep::pc); return;
+    case HostAction::at_speed: change_speed(SpeedStep::at); return;
+    case HostAction::host_speed: change_speed(SpeedStep::host); return;
+    case HostAction::turbo: change_speed(SpeedStep::turbo); return;
+    }
+}
+
+void WindowDisplay::attach(machine::Machine& pc)
+{
+    pc_ = &pc;
+    status_.speed = step_of(pc.speed(), pc.pacing(), pc.slowdown());
+    update_title();
+}
+
+// Once the program has returned the final screen is shown in real time, whatever the speed.
+void WindowDisplay::change_speed(SpeedStep step)
+{
+    if (ended_ || pc_ == nullptr) return;
+    const SpeedSetting setting = setting_of(step, pc_->speed());
+    pc_->set_speed(setting.speed);
+    pc_->set_pacing(setting.pacing, setting.slowdown);
+    status_.speed = step;
+    note("speed: " + speed_name(step));
+    update_title();
+}
+
+void WindowDisplay::note(std::string text)
+{
+    overlay_.show({std::move(text)}, phosphor_, std::chrono::seconds(2));
+    stale_ = true;
+}
+
+void WindowDisplay::update_title() { SDL_SetWindowTitle(window_, window_title(status_).c_str()); }
 
 void WindowDisplay::save_screenshot()
 {
     if (picture_.bits.empty()) return;
-    char path[64];
-    std::snprintf(path, sizeof path, "hgcdemo-%u.png", static_cast<unsigned>(SDL_GetTicks()));
-    if (const ErrorOr<void> saved = save_png(path, picture_, phosphor_); saved.is_error())
+    const std::time_t now = std::time(nullptr);
+    std::tm local_time{};
+    localtime_r(&now, &local_time);
+    const std::string path = free_screenshot_name(local_time, [](const std::string& name) {
+        struct stat existing;
+        return stat(name.c_str(), &existing) == 0;
+    });
+    if (const ErrorOr<void> saved = save_png(path, picture_, phosphor_); saved.is_error()) {
         std::fprintf(stderr, "hgcdemo: %s\n", saved.error().message().c_str());
-    else
-        std::fprintf(stderr, "hgcdemo: screenshot saved as %s\n", path);
+        note("screenshot failed: " + saved.error().message());
+    } else {
+        std::fprintf(stderr, "hgcdemo: screenshot saved as %s\n", path.c_str());
+        note("screenshot saved as " + path);
+    }
+}
+
+// While paused the emulated clock stands: the machine waits here, in the
+// frame's call for keys, until the user goes on, closes the window or a
+// signal comes.
+void WindowDisplay::wait_while_paused(machine::Keyboard& keyboard)
+{
+    if (!status_.paused) return;
+    while (status_.paused) {
+        throw_if_interrupted();
+        if (overlay_.ran_out()) stale_ = true;
+        if (stale_) present();
+        // Woken by the next event, or in time to see a signal or a note run out.
+        int wait_ms = 100;
+        if (const auto ends = overlay_.ends_at()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ends - Overlay::Clock::now());
+            wait_ms = std::clamp(static_cast<int>(left.count()) + 1, 1, wait_ms);
+        }
+        if (SDL_Event event; SDL_WaitEventTimeout(&event, wait_ms) != 0) handle_event(event, keyboard);
+    }
+    // The wall clock takes up from here, not from before the pause.
+    pc_->set_pacing(pc_->pacing(), pc_->slowdown());
 }
 
 void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)
 {
-    for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
-        switch (event.type) {
-        case SDL_QUIT: throw RunEnded{0, ""};
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
-            stale_ = true;  // exposed, resized, moved between screens: draw again
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            // Textures may be lost with the targets or the device: make them afresh.
-            for (SDL_Texture** texture : {&blown_up_, &picture_texture_}) {
-                if (*texture != nullptr) SDL_DestroyTexture(*texture);
-                *texture = nullptr;
-            }
-            texture_stale_ = stale_ = true;
-            break;
-        case SDL_KEYDOWN:
-            if (handle_hotkey(event.key)) break;
-            // Once the program has returned, a fresh press closes the window.
-            if (ended_) {
-                dismissed_ = dismissed_ || event.key.repeat == 0;
-                break;
-            }
-            // A held key repeats as the host repeats it, as the PC's keyboard sends makes again.
-            if (const auto code = pc_scan_code(event.key.keysym.scancode)) keyboard.receive(*code);
-            break;
-        case SDL_KEYUP:
-            if (const auto code = pc_scan_code(event.key.keysym.scancode))
-                keyboard.receive(static_cast<std::uint8_t>(*code | machine::scan::release));
-            break;
-        default: break;
-        }
+    for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle_event(event, keyboard);
+    wait_while_paused(keyboard);
+    // A keystroke in the BIOS's buffer ends the run once the cycle is over.
+    if (!status_.key_seen && !ended_ && keyboard.buffer().size() > 0) {
+        status_.key_seen = true;
+        update_title();
     }
+    if (overlay_.ran_out()) stale_ = true;
     if (stale_ && pacer_.due()) present();
 }
 

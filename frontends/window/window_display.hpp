@@ -1,10 +1,11 @@
 #pragma once
 // The card's picture in an SDL2 window, and the keys pressed in it.
 //
-// Hotkeys, which never reach the PC: F11 or Alt+Enter toggles fullscreen,
-// F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
-// Closing the window ends the run at once. Once the run is over the window
-// stays on the final screen, its cursor blinking, until a key or a close.
+// Host keys, which never reach the PC (window_keys.hpp): fullscreen, a
+// screenshot, pause, the phosphor, the speed, the help. The title says how
+// the run goes; a note over the picture says what a hotkey did. Closing the
+// window ends the run at once. Once the run is over the window stays on the
+// final screen, its cursor blinking, until a key or a close.
 #include <cstdint>
 #include <memory>
 
@@ -15,7 +16,10 @@
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/window/picture_texels.hpp"
+#include "frontends/window/window_keys.hpp"
 #include "frontends/window/window_layout.hpp"
+#include "frontends/window/window_overlay.hpp"
+#include "frontends/window/window_status.hpp"
 #include "machine/text_screen.hpp"
 
 namespace frontends {
@@ -23,12 +27,12 @@ namespace frontends {
 class WindowDisplay : public FrontEnd {
 public:
     static constexpr const char* title = "hgcdemo";
-    static constexpr const char* ended_title = "hgcdemo: ended: any key closes";
 
     // Opens the window; an error when SDL cannot.
     static ErrorOr<std::unique_ptr<WindowDisplay>> open(Colour phosphor, LayoutChoice layout);
     ~WindowDisplay() override;
 
+    void attach(machine::Machine& pc) override;
     void on_frame(const machine::Frame& frame) override;
     void deliver_keys(machine::Keyboard& keyboard) override;
     void program_ended() override;
@@ -36,7 +40,14 @@ public:
 
 private:
     WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout);
+    // Takes one event; a close ends the run.
+    void handle_event(const SDL_Event& event, machine::Keyboard& keyboard);
     bool handle_hotkey(const SDL_KeyboardEvent& key);
+    void run_host_action(HostAction action);
+    void wait_while_paused(machine::Keyboard& keyboard);
+    void change_speed(SpeedStep step);
+    void note(std::string text);  // briefly over the picture
+    void update_title();
     void save_screenshot();
     void upload();  // `picture_` into the texture
     void present();
@@ -47,6 +58,9 @@ private:
     SDL_Texture* picture_texture_ = nullptr;
     SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
     int blown_up_width_ = 0, blown_up_height_ = 0;
+    machine::Machine* pc_ = nullptr;  // for the speed; none until attached
+    RunStatus status_;
+    Overlay overlay_;
     Colour phosphor_;
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last shown

@@ -28,7 +28,7 @@ constexpr KeyPosition others[] = {
     {SDL_SCANCODE_GRAVE, 0x29}, {SDL_SCANCODE_COMMA, 0x33}, {SDL_SCANCODE_PERIOD, 0x34},
     {SDL_SCANCODE_SLASH, 0x35}, {SDL_SCANCODE_CAPSLOCK, scan::caps_lock},
     {SDL_SCANCODE_NUMLOCKCLEAR, scan::num_lock}, {SDL_SCANCODE_SCROLLLOCK, scan::scroll_lock},
-    {SDL_SCANCODE_LCTRL, scan::control}, {SDL_SCANCODE_RCTRL, scan::control},
+    {SDL_SCANCODE_LCTRL, scan::control},  // Right Ctrl is the host's
     {SDL_SCANCODE_LSHIFT, scan::left_shift}, {SDL_SCANCODE_RSHIFT, scan::right_shift},
     {SDL_SCANCODE_LALT, scan::alt}, {SDL_SCANCODE_RALT, scan::alt},
     // The PC's cursor keys are the keypad's.
@@ -44,7 +44,45 @@ constexpr KeyPosition others[] = {
     {SDL_SCANCODE_KP_DIVIDE, 0x35}, {SDL_SCANCODE_KP_ENTER, scan::enter},
 };
 
+struct HostBinding {
+    SDL_Scancode key;
+    bool with_modifier;  // Right Ctrl held
+    HostAction action;
+};
+
+constexpr HostBinding host_bindings[] = {
+    {SDL_SCANCODE_F11, false, HostAction::fullscreen}, {SDL_SCANCODE_RETURN, true, HostAction::fullscreen},
+    {SDL_SCANCODE_KP_ENTER, true, HostAction::fullscreen}, {SDL_SCANCODE_F12, false, HostAction::screenshot},
+    {SDL_SCANCODE_PAUSE, false, HostAction::pause}, {SDL_SCANCODE_SPACE, true, HostAction::pause},
+    {SDL_SCANCODE_P, true, HostAction::phosphor}, {SDL_SCANCODE_H, true, HostAction::help},
+    {SDL_SCANCODE_1, true, HostAction::sixteenth_speed}, {SDL_SCANCODE_2, true, HostAction::quarter_speed},
+    {SDL_SCANCODE_3, true, HostAction::pc_speed}, {SDL_SCANCODE_4, true, HostAction::at_speed},
+    {SDL_SCANCODE_5, true, HostAction::host_speed}, {SDL_SCANCODE_6, true, HostAction::turbo},
+};
+
 }  // namespace
+
+const std::vector<HostKey>& host_keys()
+{
+    static const std::vector<HostKey> keys = {
+        {"F11, Right Ctrl+Enter", "fullscreen or a window", {HostAction::fullscreen}},
+        {"F12", "save the card's picture as a PNG", {HostAction::screenshot}},
+        {"Pause, Right Ctrl+Space", "pause or go on", {HostAction::pause}},
+        {"Right Ctrl+P", "the next phosphor colour", {HostAction::phosphor}},
+        {"Right Ctrl+1 to 6", "1/16 or 1/4 of the pc, pc, at, host, turbo",
+         {HostAction::sixteenth_speed, HostAction::quarter_speed, HostAction::pc_speed, HostAction::at_speed,
+          HostAction::host_speed, HostAction::turbo}},
+        {"Right Ctrl+H", "this help", {HostAction::help}},
+    };
+    return keys;
+}
+
+std::optional<HostAction> host_action(SDL_Scancode key, bool modifier_held)
+{
+    for (const HostBinding& binding : host_bindings)
+        if (binding.key == key && (!binding.with_modifier || modifier_held)) return binding.action;
+    return std::nullopt;
+}
 
 std::optional<std::uint8_t> pc_scan_code(SDL_Scancode key)
 {

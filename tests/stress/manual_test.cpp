@@ -92,7 +92,8 @@ TEST(Manual, NamesTheVersionAndTheExitStatuses)
     const std::string statuses = section(manual, "EXIT STATUS");
     for (const char* status : {"\n.B 0\n", "\n.B 2\n", "\n.B 3\n", "\n.B 128+N\n"})
         EXPECT_NE(statuses.find(status), std::string::npos) << "no exit status" << status;
-    for (const char* key : {"F11", "F12", "Alt+P", "Ctrl+C"})
+    for (const char* key : {"F11", "F12", "Pause", "Right Ctrl+Enter", "Right Ctrl+P", "Right Ctrl+H", "Right Ctrl+1",
+                            "Ctrl+C"})
         EXPECT_NE(section(manual, "KEYS").find(key), std::string::npos) << key << " is not under KEYS";
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program in a terminal, driven through tmux: the picture appears in
-# braille, a typed key ends the run after the cycle, the report is printed
+# braille, a typed key ends the run after the cycle (the status line says it
+# was seen), the report is printed
 # on the restored screen and the terminal is sane afterwards; Ctrl+C ends a
 # run at once with status 130, the terminal restored and the recording valid;
 # the card's text screen shows as text, centred, while the display is up.
@@ -43,6 +44,7 @@ run_in_tmux "$hgcdemo" --display terminal --speed at
 wait_for '⡇' 10 || fail "no braille picture"
 tmux capture-pane -p -t "$session" | grep -q 'any key ends the run' || fail "no status line"
 tmux send-keys -t "$session" q
+wait_for 'key seen: the run ends after this cycle' 10 || fail "the status line did not say the key was seen"
 wait_for 'EXIT=' 60 || fail "the key did not end the run"
 pane=$(tmux capture-pane -p -t "$session")
 grep -q 'EXIT=0' <<<"$pane" || fail "exit status was not 0"

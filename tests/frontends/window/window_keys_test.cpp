@@ -1,10 +1,14 @@
 // The window's keys reach the PC as its own scan codes, and through the
-// emulated keyboard as its characters; modifiers alone never type.
+// emulated keyboard as its characters; modifiers alone never type. The
+// host's keys are those the PC lacks, and Right Ctrl with another key; the
+// help names every one.
 #include <gtest/gtest.h>
 
 #include <SDL_keyboard.h>
 
 #include <initializer_list>
+#include <set>
+#include <string>
 
 #include "frontends/window/window_keys.hpp"
 #include "machine/keyboard.hpp"
@@ -60,9 +64,65 @@ TEST(WindowKeys, ModifiersAloneNeverTypeAndPcLessKeysHaveNoCode)
         keyboard.receive(static_cast<std::uint8_t>(*code | machine::scan::release));
         EXPECT_FALSE(keyboard.buffer().peek()) << SDL_GetScancodeName(modifier);
     }
-    // F11 and F12 are the window's hotkeys; the PC's keyboard has neither.
-    for (const SDL_Scancode key : {SDL_SCANCODE_F11, SDL_SCANCODE_F12, SDL_SCANCODE_LGUI, SDL_SCANCODE_APPLICATION})
+    // F11, F12, Pause and Right Ctrl are the window's; the PC's keyboard has none of them.
+    for (const SDL_Scancode key : {SDL_SCANCODE_F11, SDL_SCANCODE_F12, SDL_SCANCODE_PAUSE, SDL_SCANCODE_RCTRL,
+                                   SDL_SCANCODE_LGUI, SDL_SCANCODE_APPLICATION})
         EXPECT_FALSE(frontends::pc_scan_code(key)) << SDL_GetScancodeName(key);
+}
+
+TEST(WindowKeys, HostKeysAreThoseThePcLacksOrRightCtrlWithAKey)
+{
+    using frontends::HostAction;
+    struct Case {
+        const char* name;
+        SDL_Scancode key;
+        bool right_ctrl;
+        std::optional<HostAction> action;
+    };
+    const Case cases[] = {
+        {"F11", SDL_SCANCODE_F11, false, HostAction::fullscreen},
+        {"Right Ctrl+Enter", SDL_SCANCODE_RETURN, true, HostAction::fullscreen},
+        {"Right Ctrl+keypad Enter", SDL_SCANCODE_KP_ENTER, true, HostAction::fullscreen},
+        {"F12", SDL_SCANCODE_F12, false, HostAction::screenshot},
+        {"Pause", SDL_SCANCODE_PAUSE, false, HostAction::pause},
+        {"Right Ctrl+Space", SDL_SCANCODE_SPACE, true, HostAction::pause},
+        {"Right Ctrl+P", SDL_SCANCODE_P, true, HostAction::phosphor},
+        {"Right Ctrl+H", SDL_SCANCODE_H, true, HostAction::help},
+        {"Right Ctrl+1", SDL_SCANCODE_1, true, HostAction::sixteenth_speed},
+        {"Right Ctrl+2", SDL_SCANCODE_2, true, HostAction::quarter_speed},
+        {"Right Ctrl+3", SDL_SCANCODE_3, true, HostAction::pc_speed},
+        {"Right Ctrl+4", SDL_SCANCODE_4, true, HostAction::at_speed},
+        {"Right Ctrl+5", SDL_SCANCODE_5, true, HostAction::host_speed},
+        {"Right Ctrl+6", SDL_SCANCODE_6, true, HostAction::turbo},
+        // The PC's own keys stay the PC's, Alt and plain Enter among them.
+        {"Enter", SDL_SCANCODE_RETURN, false, std::nullopt},
+        {"P", SDL_SCANCODE_P, false, std::nullopt},
+        {"1", SDL_SCANCODE_1, false, std::nullopt},
+        {"Space", SDL_SCANCODE_SPACE, false, std::nullopt},
+        {"Right Ctrl+Q", SDL_SCANCODE_Q, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frontends::host_action(c.key, c.right_ctrl), c.action) << c.name;
+        if (!c.action) {
+            EXPECT_TRUE(frontends::pc_scan_code(c.key)) << c.name << " does not reach the PC";
+        }
+    }
+}
+
+TEST(WindowKeys, TheHelpNamesEveryHostAction)
+{
+    using frontends::HostAction;
+    std::set<HostAction> helped;
+    for (const frontends::HostKey& key : frontends::host_keys()) {
+        EXPECT_FALSE(std::string(key.keys).empty());
+        EXPECT_FALSE(std::string(key.what).empty()) << key.keys;
+        helped.insert(key.actions.begin(), key.actions.end());
+    }
+    for (const HostAction action :
+         {HostAction::fullscreen, HostAction::screenshot, HostAction::pause, HostAction::phosphor, HostAction::help,
+          HostAction::sixteenth_speed, HostAction::quarter_speed, HostAction::pc_speed, HostAction::at_speed,
+          HostAction::host_speed, HostAction::turbo})
+        EXPECT_TRUE(helped.contains(action)) << "action " << static_cast<int>(action) << " is not in the help";
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 # Once the run is over the window stays on the final text screen, its title
 # saying so, the report held back until it closes; F12 there saves what a GIF
 # recording of the run ends on; a key closes it, and SIGTERM still ends it.
+# The title says the speed, a pause and a key seen; a run paused for 3 s
+# records the same GIF as one that was not; turbo ends a run sooner than real
+# time; the help shows over the picture; 20 quick F12s save 20 files; a
+# signal ends a paused run.
 set -uo pipefail
 hgcdemo=$1
 if [ "${2:-}" != --inside ]; then
@@ -42,6 +46,13 @@ await_screenshot() {
     for _ in $(seq 100); do shot=$(ls hgcdemo-*.png 2>/dev/null | head -1); [ -n "$shot" ] && return; sleep 0.1; done
     fail "F12 saved no screenshot${1:+ $1}"
 }
+# Waits up to $2 seconds for a window titled as $1 matches, and names it in $window.
+await_title() {
+    window=$(timeout "$2" xdotool search --sync --name "$1" | head -1) && [ -n "$window" ] ||
+        fail "no window titled '$1'${3:+: $3}"
+}
+capture() { xwd -silent -id "$window" | convert xwd:- "$1" || fail "cannot capture the window"; }
+seconds_since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now - start }'; }
 # Presses key $1 in the ended window: it closes, the program exits 0, and the report follows.
 close_ended() {
     xdotool key --window "$window" "$1"
@@ -54,18 +65,19 @@ close_ended() {
 
 "$hgcdemo" --display window --speed at >out 2>err &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name '^hgcdemo$' | head -1) || fail "no window appeared"
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window appeared"
 # The window is 1440 x 1080 on this screen: 720 x 348 blown up 2 x 3 fills it.
 # Back at the card's size, a capture should show the card's picture: few
 # pixels differ, those the card drew between the hotkey and the capture.
 # Some scenes leave the screen dark, and some change it quickly: try again
-# until a capture falls on a steady, lit picture.
+# until a capture falls on a steady, lit picture. The window's note of the
+# screenshot sits over the top rows, which are left out.
 matched=
 for attempt in $(seq 30); do
     sleep 0.3
     rm -f hgcdemo-*.png
     xdotool key --window "$window" F12
-    xwd -silent -id "$window" | convert xwd:- window.png || fail "cannot capture the window"
+    capture window.png
     await_screenshot
     [ "$(identify -format %wx%h "$shot")" = 720x348 ] || fail "the screenshot is not 720 x 348"
     [ "$(identify -format %wx%h window.png)" = 1440x1080 ] || fail "window is $(identify -format %wx%h window.png)"
@@ -73,18 +85,18 @@ for attempt in $(seq 30); do
     colours=$(convert window.png -format %c histogram:info:- | sort -rn)
     head -1 <<<"$colours" | grep -q '#000000' || fail "black is not the background: $(head -3 <<<"$colours")"
     grep -qi '#41FF00' <<<"$colours" || continue
-    convert window.png -filter box -resize '720x348!' -threshold 50% -colorspace gray window-small.png
-    convert "$shot" -threshold 50% -colorspace gray shot-small.png
+    convert window.png -filter box -resize '720x348!' -crop 720x300+0+48 +repage -threshold 50% -colorspace gray window-small.png
+    convert "$shot" -crop 720x300+0+48 +repage -threshold 50% -colorspace gray shot-small.png
     differing=$(compare -metric AE window-small.png shot-small.png null: 2>&1)
     lit=$(convert shot-small.png -format '%[fx:int(mean*w*h)]' info:)
     if [ "$lit" -gt 100 ] && [ "${differing%.*}" -lt 2500 ]; then matched=yes; break; fi
 done
-echo "card picture: ${lit:-0} lit pixels; window differs in ${differing:-?} of 250560 (attempt $attempt)"
+echo "card picture: ${lit:-0} lit pixels; window differs in ${differing:-?} of 216000 (attempt $attempt)"
 [ -n "$matched" ] || fail "no capture showed the card's picture"
 kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
 
 xdotool key --window "$window" space
-ended='^hgcdemo: ended: any key closes$'
+ended='^hgcdemo.*ended: any key closes$'
 timeout 60 xdotool search --sync --name "$ended" >/dev/null || fail "the key did not end the run"
 kill -0 $pid 2>/dev/null || fail "the window closed when the run ended"
 close_ended space
@@ -123,11 +135,82 @@ grep -q 'stopped by' err || fail "SIGTERM while the end was shown said nothing"
 
 "$hgcdemo" --display window --record run.gif >out 2>err &
 pid=$!
-timeout 20 xdotool search --sync --name '^hgcdemo$' >/dev/null || fail "no window the second time"
+timeout 20 xdotool search --sync --name '^hgcdemo.*pc 4.77 MHz$' >/dev/null || fail "no window the second time"
 sleep 1
 kill -TERM $pid
 wait $pid
 status=$?
 [ $status -eq 143 ] || fail "SIGTERM gave status $status"
 identify run.gif >/dev/null || fail "the recording does not decode after SIGTERM"
+
+# One cycle at the AT's speed in real time, then the same paused for 3 s: the
+# recording and the trace are timed by the emulated clock, so the pause leaves
+# them as they were.
+"$hgcdemo" --display window --speed at --cycles 1 --record plain.gif --trace plain.trace >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the unpaused run"
+started=$(date +%s.%N)
+await_title "$ended" 60 "the unpaused run did not end"
+real_time=$(seconds_since "$started")
+close_ended space
+"$hgcdemo" --display window --speed at --cycles 1 --record paused.gif --trace paused.trace >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the paused run"
+xdotool key --window "$window" Pause
+await_title '^hgcdemo.*at 8 MHz.*paused$' 20 "Pause did not pause"
+# Paused, the picture stands still: the help shows over it.
+capture before-help.png
+xdotool key --window "$window" Control_R+h
+for _ in $(seq 50); do
+    capture with-help.png
+    differing=$(compare -metric AE before-help.png with-help.png null: 2>&1)
+    [ "${differing%.*}" -gt 2000 ] 2>/dev/null && break
+    sleep 0.1
+done
+[ "${differing%.*}" -gt 2000 ] 2>/dev/null || fail "Right Ctrl+H showed no help (the window changed in $differing pixels)"
+sleep 3  # the pause itself
+kill -0 $pid 2>/dev/null || fail "the paused run ended"
+xdotool key --window "$window" Pause
+await_title "$ended" 60 "the run did not go on after the pause"
+close_ended space
+cmp plain.gif paused.gif || fail "a pause changed the recording"
+cmp plain.trace paused.trace || fail "a pause changed the trace"
+echo "unpaused run: ${real_time} s after its window appeared; the paused one records the same GIF and trace"
+
+# Turbo from the start: the same cycle ends well before its real time.
+"$hgcdemo" --display window --speed at --cycles 1 >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the turbo run"
+started=$(date +%s.%N)
+xdotool key --window "$window" Control_R+6
+await_title "$ended" 60 "the turbo run did not end"
+turbo_time=$(seconds_since "$started")
+close_ended space
+echo "turbo run: ${turbo_time} s, against ${real_time} s in real time"
+awk -v turbo="$turbo_time" -v real="$real_time" 'BEGIN { exit !(2 * turbo < real) }' ||
+    fail "turbo took $turbo_time s, against $real_time s in real time"
+
+# Slow motion says so; a key seen says the run will end after the cycle; 20
+# quick screenshots are 20 files, each named in a note and on standard error.
+rm -f hgcdemo-*.png
+"$hgcdemo" --display window --speed at >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for slow motion"
+xdotool key --window "$window" Control_R+1
+await_title '^hgcdemo.*1/16 of the pc$' 20 "Right Ctrl+1 did not slow the run"
+xdotool key --window "$window" $(printf 'F12 %.0s' $(seq 20))
+for _ in $(seq 100); do [ "$(ls hgcdemo-*.png 2>/dev/null | wc -l)" -ge 20 ] && break; sleep 0.1; done
+shots=$(ls hgcdemo-*.png 2>/dev/null | wc -l)
+[ "$shots" -eq 20 ] || fail "20 presses of F12 saved $shots files"
+ls hgcdemo-*.png | grep -qvE '^hgcdemo-[0-9]{8}-[0-9]{6}-[0-9]{3}\.png$' && fail "a screenshot is misnamed: $(ls hgcdemo-*.png)"
+[ "$(grep -c '^hgcdemo: screenshot saved as hgcdemo-' err)" -eq 20 ] || fail "not every screenshot was named on standard error"
+xdotool key --window "$window" space
+await_title '^hgcdemo.*1/16 of the pc.*key seen: the run ends after this cycle$' 20 "the title did not say the key was seen"
+# A signal ends a paused run too.
+xdotool key --window "$window" Pause
+await_title '^hgcdemo.*1/16 of the pc.*paused.*key seen' 20 "Pause did not pause the slow run"
+kill -TERM $pid
+wait $pid
+status=$?
+[ $status -eq 143 ] || fail "SIGTERM while paused gave status $status"
 echo PASS

@@ -1,0 +1,54 @@
+#pragma once
+// Words over the picture: the help and brief notes on what a hotkey did.
+// Drawn into the window after the picture, in the card's own character
+// generator, never into the card's picture, a recording or a screenshot.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "frontends/common/phosphor.hpp"
+
+namespace frontends {
+
+// The lines as ARGB8888 texels, 8 x 14 dots a character, on translucent black.
+struct OverlayImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> texels;
+};
+OverlayImage draw_overlay_text(const std::vector<std::string>& lines, Colour ink);
+
+class Overlay {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Overlay() = default;
+    Overlay(const Overlay&) = delete;
+    Overlay& operator=(const Overlay&) = delete;
+    ~Overlay() { forget_texture(); }
+
+    // Shows `lines` until `lasting` has passed, or until hidden when it is unset.
+    void show(std::vector<std::string> lines, Colour ink, std::optional<Clock::duration> lasting);
+    void hide();
+    bool showing_help() const { return help_; }
+    void set_help(bool help) { help_ = help; }
+    // True, once, when a brief note has run out: the window needs drawing again.
+    bool ran_out();
+    // When the note under way runs out, if it does.
+    std::optional<Clock::time_point> ends_at() const { return ends_at_; }
+    void draw(SDL_Renderer* renderer, int width, int height);
+    // The renderer lost its textures: make the overlay's afresh.
+    void forget_texture();
+
+private:
+    OverlayImage image_;
+    bool texture_stale_ = false;
+    SDL_Texture* texture_ = nullptr;
+    std::optional<Clock::time_point> ends_at_;
+    bool help_ = false;  // what is shown is the help
+};
+
+}  // namespace frontends
