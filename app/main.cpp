@@ -2,16 +2,24 @@
 // it, finishes the recordings, and leaves.
 //
 // Exit status: 0 when the run ended (by a key or by closing the window),
-// 2 for bad options or an output file that cannot be created, 3 when writing
-// an output file or the report failed, 128 + the signal's number for SIGINT,
+// 2 for bad options, an output file that cannot be created or outputs that
+// clash, 3 when writing an output file or the report failed (a closed pipe
+// among them: SIGPIPE is ignored), 128 + the signal's number for SIGINT,
 // SIGTERM, SIGHUP and SIGQUIT. Each failure is one line on standard error,
-// through app/failure.hpp.
+// through app/failure.hpp. Other signals that end the program do so as
+// before, once the temporary files are removed (frontends/common/interruption.hpp).
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "app/display_choice.hpp"
 #include "app/failure.hpp"
@@ -29,41 +37,99 @@
 
 namespace {
 
+// Descriptors 0, 1 and 2, when closed, are opened on the null device, so that
+// no output file takes one and gets the report or the messages written into
+// it. Says whether standard output was closed.
+bool fill_closed_standard_descriptors()
+{
+    bool output_closed = false;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: this one.
+        const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != descriptor) _exit(app::exit_usage);  // nowhere safe to write: no output is made
+        if (descriptor == STDOUT_FILENO) output_closed = true;
+    }
+    return output_closed;
+}
+
 struct OutputFiles {
     std::optional<frontends::OutputFile> trace, record, screenshot;  // unset when not asked for
 };
 
-// Every output file is created before anything runs, so that a path that
-// cannot be written stops the program at once.
+struct Requested {
+    const char* option;
+    const std::string* path;
+    std::optional<frontends::OutputFile>* file;
+};
+
+// Every output is found and checked before any is created, and every one is
+// created before anything runs, so that a path that cannot be written stops
+// the program at once and none is touched: two outputs may not be one file,
+// nor may one be the file (or pipe) standard output or standard error goes
+// to. A terminal or the null device can be shared with them.
 frontends::ErrorOr<OutputFiles> create_outputs(const app::Options& options)
 {
     OutputFiles files;
-    for (auto [path, file] : {std::pair{&options.trace_path, &files.trace}, {&options.record_path, &files.record},
-                              {&options.screenshot_path, &files.screenshot}}) {
-        if (path->empty()) continue;
-        frontends::ErrorOr<frontends::OutputFile> created = frontends::OutputFile::create(*path);
+    const Requested requested[] = {{"--trace", &options.trace_path, &files.trace},
+                                   {"--record", &options.record_path, &files.record},
+                                   {"--screenshot", &options.screenshot_path, &files.screenshot}};
+    std::vector<std::pair<const Requested*, frontends::OutputPlace>> places;
+    for (const Requested& output : requested) {
+        if (output.path->empty()) continue;
+        frontends::ErrorOr<frontends::OutputPlace> place = frontends::locate_output(*output.path);
+        if (place.is_error()) return place.error();
+        for (const auto& [earlier, earlier_place] : places)
+            if (place.value().same_file(earlier_place))
+                return frontends::Error(std::string(earlier->option) + " " + *earlier->path + " and " + output.option + " " +
+                                        *output.path + " name the same file");
+        for (const auto& [descriptor, stream, takes] : {std::tuple{STDOUT_FILENO, "standard output", "the report"},
+                                                        {STDERR_FILENO, "standard error", "the messages"}})
+            if (place.value().kind != frontends::OutputPlace::Kind::device && place.value().is_open_as(descriptor))
+                return frontends::Error(std::string(output.option) + " " + *output.path + " is where " + stream +
+                                        " goes, which takes " + takes);
+        places.emplace_back(&output, place.release_value());
+    }
+    for (const auto& [output, place] : places) {
+        frontends::ErrorOr<frontends::OutputFile> created = frontends::OutputFile::create(place);
         if (created.is_error()) return created.error();
-        file->emplace(created.release_value());
+        output->file->emplace(created.release_value());
     }
     return files;
+}
+
+// A signal caught before the run began: nothing is written.
+int report_stop_before_the_run()
+{
+    const int signal_number = frontends::interruption();
+    app::tell_user(std::string("stopped by ") + strsignal(signal_number));
+    return 128 + signal_number;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file, and the handlers before any output exists.
+    const bool output_was_closed = fill_closed_standard_descriptors();
+    frontends::catch_interruptions();
+
     const frontends::ErrorOr<app::CommandLine> command_line = app::parse_command_line(argc, argv);
+    if (frontends::interruption() != 0) return report_stop_before_the_run();
     if (command_line.is_error()) return app::report_failure(command_line.error(), app::exit_usage);
     if (!command_line.value().options) return command_line.value().exit_status;
     const app::Options& options = *command_line.value().options;
 
     frontends::ErrorOr<OutputFiles> outputs = create_outputs(options);
+    // Also while a FIFO's reader was awaited; what was created is removed.
+    if (frontends::interruption() != 0) return report_stop_before_the_run();
     if (outputs.is_error()) return app::report_failure(outputs.error(), app::exit_usage);
     auto& [trace_file, record_file, screenshot_file] = outputs.value();
 
-    // Before the display opens, so that curses and SDL leave the signals to us.
-    frontends::catch_interruptions();
+    // The signals were caught before the display opens, so that curses and SDL
+    // leave them to us; a crash handler it put in is called after ours.
     app::OpenedDisplay display = app::open_display(options);
+    frontends::keep_removing_temporaries();
 
     std::optional<frontends::GifRecorder> recorder;
     if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape);
@@ -119,6 +185,7 @@ int main(int argc, char** argv)
         if (trace) trace_flushed = trace->flush();
     }
     display.front_end.reset();
+    frontends::keep_removing_temporaries();
     if (!ending.empty()) app::tell_user(ending);
 
     // A signal's status says more than a failed write, which is reported all the same.
@@ -129,9 +196,15 @@ int main(int argc, char** argv)
     const auto check = [&output_failed](const frontends::ErrorOr<void>& written) {
         if (written.is_error()) output_failed(written.error());
     };
-    const bool report_written = std::fwrite(report.data(), 1, report.size(), stdout) == report.size();
-    if (std::fflush(stdout) != 0 || !report_written || std::ferror(stdout))
-        output_failed(frontends::Error("writing the report to standard output failed"));
+    // A closed pipe is EPIPE here, SIGPIPE being ignored; a closed standard
+    // output, though the null device stands in for it, fails as it would have.
+    errno = 0;
+    bool report_written = true;
+    if (output_was_closed && !report.empty()) report_written = false, errno = EBADF;
+    else if (!output_was_closed) report_written = std::fwrite(report.data(), 1, report.size(), stdout) == report.size();
+    if (!report_written || std::fflush(stdout) != 0 || std::ferror(stdout))
+        output_failed(frontends::Error(std::string("writing the report to standard output failed") +
+                                       (errno != 0 ? std::string(": ") + std::strerror(errno) : "")));
     if (trace_file && !trace_flushed) {
         trace_file->discard();
         output_failed(frontends::Error("writing the trace to " + options.trace_path + " failed"));

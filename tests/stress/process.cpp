@@ -1,6 +1,7 @@
 #include "tests/stress/process.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,78 @@ Outcome run(const std::vector<std::string>& arguments, const std::filesystem::pa
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.out = read_file(out_path);
     result.err = read_file(err_path);
+    return result;
+}
+
+int shell_status(const Outcome& outcome) { return outcome.signal != 0 ? 128 + outcome.signal : outcome.exit_status; }
+
+Outcome run(const Launch& launch)
+{
+    const auto out_path = launch.directory / ".stdout", err_path = launch.directory / ".stderr";
+    std::vector<std::string> argv_strings{program()};
+    argv_strings.insert(argv_strings.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argv_strings) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // The pipe's reading end is closed before the program starts: it can only fail to write.
+    int pipe_ends[2] = {-1, -1};
+    const bool pipe_wanted = launch.out == Launch::Stream::closed_pipe || launch.err == Launch::Stream::closed_pipe;
+    if (pipe_wanted) {
+        if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        close(pipe_ends[0]);
+    }
+
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and exec: the test may have threads.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(launch.directory.c_str()) != 0) _exit(126);
+        const auto place = [&](Launch::Stream stream, int captured, int descriptor) {
+            if (stream == Launch::Stream::captured) dup2(captured, descriptor);
+            else if (stream == Launch::Stream::closed_pipe) dup2(pipe_ends[1], descriptor);
+            else close(descriptor);
+        };
+        dup2(in, 0);
+        place(launch.out, out, 1);
+        place(launch.err, err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pipe_wanted) close(pipe_ends[1]);
+
+    int status = 0;
+    bool reaped = false;
+    const auto send_signal = [&] {
+        if (launch.when_ready) launch.when_ready();
+        kill(child, launch.signal);
+    };
+    if (launch.signal != 0 && launch.signal_after) {
+        std::this_thread::sleep_for(*launch.signal_after);
+        send_signal();
+    } else if (launch.signal != 0 || launch.when_ready) {
+        const auto folder = launch.ready_folder.empty() ? launch.directory : launch.ready_folder;
+        while (!reaped) {
+            reaped = waitpid(child, &status, WNOHANG) == child;
+            if (!reaped && under_way(folder, launch.ready_marker)) {
+                if (launch.signal != 0) send_signal();
+                else launch.when_ready();
+                break;
+            }
+            std::this_thread::yield();
+        }
+    }
+    while (!reaped) reaped = waitpid(child, &status, 0) == child || errno != EINTR;
+    Outcome result;
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    if (launch.out == Launch::Stream::captured) result.out = read_file(out_path);
+    if (launch.err == Launch::Stream::captured) result.err = read_file(err_path);
     return result;
 }
 
