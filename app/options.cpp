@@ -11,76 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/failure.hpp"
+
 namespace app {
 
 namespace {
 
 constexpr int greatest_seconds = 1'000'000'000;  // about 32 years of a run
 
-// The length of the UTF-8 character that `text` starts with, or 0 when its
-// bytes are not one (a stray byte, an overlong form, a surrogate, cut short).
-std::size_t utf8_length(std::string_view text)
-{
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t at = 2; at < length; ++at)
-        if (byte(at) < 0x80 || byte(at) > 0xBF) return 0;
-    return length;
-}
-
-std::string escaped(char c)
-{
-    switch (c) {
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\t': return "\\t";
-    default: break;
-    }
-    constexpr char digits[] = "0123456789abcdef";
-    const auto byte = static_cast<unsigned char>(c);
-    return {'\\', 'x', digits[byte >> 4], digits[byte & 0xF]};
-}
-
-// Text from the command line as an error line may show it: C0 and C1
-// controls, DEL and bytes that are not UTF-8 written as escapes (\n, \x1b),
-// so that no error line can move the cursor or set the terminal's title.
-std::string printable(std::string_view text)
-{
-    std::string shown;
-    while (!text.empty()) {
-        const std::size_t length = utf8_length(text);
-        const auto lead = static_cast<unsigned char>(text[0]);
-        const bool c1_control = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
-        if (length == 0 || lead < 0x20 || lead == 0x7F || c1_control) {
-            const std::size_t bytes = std::max<std::size_t>(length, 1);
-            for (const char c : text.substr(0, bytes)) shown += escaped(c);
-            text.remove_prefix(bytes);
-        } else {
-            shown.append(text.substr(0, length));
-            text.remove_prefix(length);
-        }
-    }
-    return shown;
-}
-
-std::string in_quotes(std::string_view text) { return "'" + printable(text) + "'"; }
+// Text from the command line as an error line shows it: controls escaped.
+std::string in_quotes(std::string_view text) { return "'" + escape_controls(text) + "'"; }
 
 // A count as a user writes it: decimal digits only, within 64 bits.
 const CLI::Validator whole_number(
@@ -186,7 +126,7 @@ frontends::ErrorOr<std::vector<std::string>> checked_arguments(CLI::App& cli, co
         const std::string_view typed = argument.substr(0, equals);
         const CLI::Option* option = cli.get_option_no_throw(std::string(typed));
         if (option == nullptr)
-            return frontends::Error("unknown option " + printable(typed) + " (hgcdemo --help lists them)");
+            return frontends::Error("unknown option " + escape_controls(typed) + " (hgcdemo --help lists them)");
         const std::string name = option->get_name();
         if (!given.insert(option).second) return frontends::Error(name + " given twice");
         if (option->get_items_expected_max() == 0) {
