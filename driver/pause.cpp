@@ -2,7 +2,9 @@
 
 #include "seam/pc.hpp"
 
-void busy_wait(std::uint16_t counts)
+// The counting loops start a cache line of their own, so that how long a
+// count takes never depends on where the linker happens to place them.
+[[gnu::aligned(64)]] void busy_wait(std::uint16_t counts)
 {
     std::uint16_t counter = 0;
     while (counter < counts) {
@@ -13,4 +15,4 @@ void busy_wait(std::uint16_t counts)
     pc::busy_wait_done(counter);
 }
 
-void delay() { busy_wait(delay_counts); }
+[[gnu::aligned(64)]] void delay() { busy_wait(delay_counts); }
