@@ -5,6 +5,12 @@
 // F12 saves the card's picture as a PNG, Alt+P steps through the phosphors.
 // Closing the window ends the run at once. Once the run is over the window
 // stays on the final screen, its cursor blinking, until a key or a close.
+//
+// With a graphics processor SDL's renderer scales the picture; without one
+// (SDL's software renderer, or OpenGL rasterised on the processor) the window
+// scales only the rows that changed into its own surface, which costs a
+// small share of what a renderer's full frames do. A renderer named in
+// SDL_RENDER_DRIVER is used all the same.
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +20,7 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/window/picture_scaler.hpp"
 #include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "machine/text_screen.hpp"
@@ -40,10 +47,14 @@ private:
     void save_screenshot();
     void upload();  // `picture_` into the texture
     void present();
+    void present_with_renderer();
+    void present_on_surface();
     SDL_Texture* blown_up(const PictureLayout& layout);
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_;  // null when the window draws into its own surface
+    SDL_Surface* shadow_ = nullptr;  // a 32-bit copy of a surface of another depth
+    PictureScaler scaler_;
     SDL_Texture* picture_texture_ = nullptr;
     SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
     int blown_up_width_ = 0, blown_up_height_ = 0;
