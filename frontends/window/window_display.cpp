@@ -13,6 +13,7 @@
 #include "frontends/common/interruption.hpp"
 #include "frontends/common/run_end.hpp"
 #include "frontends/recording/png_image.hpp"
+#include "frontends/window/window_icon.hpp"
 #include "frontends/window/window_keys.hpp"
 
 namespace frontends {
@@ -113,6 +114,12 @@ WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour 
     : window_(window), renderer_(renderer), phosphor_(phosphor), layout_(layout)
 {
     SDL_StopTextInput();  // keys go to the PC by position; no text events wanted
+    IconPixels icon = draw_icon();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon_size, icon_size, 32, icon_size * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_, surface);  // copied by SDL
+        SDL_FreeSurface(surface);
+    }
 }
 
 WindowDisplay::~WindowDisplay()
