@@ -130,6 +130,7 @@ WindowDisplay::~WindowDisplay()
     if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
     if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    overlay_.forget_texture();  // before the renderer, which frees its textures with it
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
