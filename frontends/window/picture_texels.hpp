@@ -1,5 +1,5 @@
 #pragma once
-// The card's picture as ARGB8888 texels: black, the phosphor, and the
+// The card's picture as 32-bit texels: black, the phosphor, and the
 // phosphor's intense tint where the picture's intense plane says so.
 #include <array>
 #include <cstdint>
@@ -11,15 +11,27 @@ namespace frontends {
 
 std::uint32_t argb(Colour colour);
 
+// The three levels as texels of whatever 32-bit format the target has.
+struct TexelColours {
+    std::uint32_t dark = 0, lit = 0, bright = 0;
+    bool operator==(const TexelColours&) const = default;
+};
+
+// ARGB8888 texels of `phosphor`'s levels.
+TexelColours argb_colours(Colour phosphor);
+
 class TexelExpander {
 public:
-    // Writes `picture` in `phosphor`'s colours into rows `pitch` bytes apart at `texels`.
+    // Writes `picture` in `phosphor`'s colours into ARGB8888 rows `pitch` bytes apart at `texels`.
     void expand(const machine::Picture& picture, Colour phosphor, void* texels, int pitch);
+    // Writes row `y` of `picture` as `picture.width` texels at `out`.
+    void expand_row(const machine::Picture& picture, int y, const TexelColours& colours, std::uint32_t* out);
 
 private:
-    // A byte's eight pixels, black or the phosphor, for each of its 256 patterns.
+    // A byte's eight pixels, dark or lit, for each of its 256 patterns.
     std::array<std::array<std::uint32_t, 8>, 256> expanded_{};
-    std::uint32_t expanded_lit_ = 0;  // the lit colour `expanded_` holds
+    std::uint32_t expanded_dark_ = 0, expanded_lit_ = 0;  // the colours `expanded_` holds
+    bool filled_ = false;
 };
 
 }  // namespace frontends

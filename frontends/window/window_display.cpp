@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
+
+#include <SDL_opengl.h>
 
 #include "frontends/common/interruption.hpp"
 #include "frontends/common/run_end.hpp"
 #include "frontends/recording/png_image.hpp"
+#include "frontends/window/window_icon.hpp"
 #include "frontends/window/window_keys.hpp"
 
 namespace frontends {
@@ -19,6 +26,46 @@ namespace {
 constexpr int corrected_width = 720, corrected_height = 540;  // the card's picture on a 4:3 screen
 constexpr int square_height = 348;
 
+// SDL's video drivers that put a window where nobody sees it.
+bool shows_nothing(const std::string& driver)
+{
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// SDL_VIDEODRIVER, a list separated by commas, names `driver`.
+bool asked_for(const std::string& driver)
+{
+    const char* list = std::getenv("SDL_VIDEODRIVER");
+    for (std::string rest = list != nullptr ? list : ""; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        if (SDL_strcasecmp(rest.substr(0, comma).c_str(), driver.c_str()) == 0) return true;
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    return false;
+}
+
+// SDL's software renderer, or OpenGL from one of Mesa's rasterisers that run on the processor.
+bool draws_on_processor(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
+    if (name == nullptr) return false;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (std::strstr(name, rasteriser) != nullptr) return true;
+    return false;
+}
+
+Error open_failed()
+{
+    Error error(std::string("no window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return error;
+}
+
 }  // namespace
 
 ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, LayoutChoice layout)
@@ -26,6 +73,12 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
     // SIGINT and SIGTERM are the program's own to handle, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(std::string("no window: ") + SDL_GetError());
+    // Without a desktop SDL falls back on a driver that shows nothing: a
+    // window there would wait for keys nobody can press.
+    if (const std::string driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver) && !asked_for(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Error("no window: no desktop to show one on (SDL found only its \"" + driver + "\" video driver)");
+    }
     int width = corrected_width, height = layout.square_pixels ? square_height : corrected_height;
     // Twice the size when the desktop has room for it.
     SDL_Rect desktop;
@@ -33,14 +86,29 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
         width *= 2;
         height *= 2;
     }
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
-    if (renderer == nullptr) {
-        Error error(std::string("no window: ") + SDL_GetError());
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return error;
+    constexpr Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // The renderer is tried in a hidden, untitled window; one that draws on the
+    // processor gives way to a fresh window drawing into its own surface.
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          flags | SDL_WINDOW_HIDDEN);
+    if (window == nullptr) return open_failed();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (renderer == nullptr || ((named == nullptr || *named == '\0') && draws_on_processor(renderer))) {
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        SDL_DestroyWindow(window);
+        // The window's own frame buffer, not a texture SDL would draw it through.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (window == nullptr) return open_failed();
+        if (SDL_GetWindowSurface(window) == nullptr) {
+            SDL_DestroyWindow(window);
+            return open_failed();
+        }
+    } else {
+        SDL_SetWindowTitle(window, title);
+        SDL_ShowWindow(window);
     }
     return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout));
 }
@@ -49,13 +117,21 @@ WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour 
     : window_(window), renderer_(renderer), phosphor_(phosphor), layout_(layout)
 {
     SDL_StopTextInput();  // keys go to the PC by position; no text events wanted
+    IconPixels icon = draw_icon();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon_size, icon_size, 32, icon_size * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_, surface);  // copied by SDL
+        SDL_FreeSurface(surface);
+    }
 }
 
 WindowDisplay::~WindowDisplay()
 {
     if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
     if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    overlay_.forget_texture();  // before the renderer, which frees its textures with it
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -99,6 +175,15 @@ void WindowDisplay::upload()
 
 void WindowDisplay::present()
 {
+    if (renderer_ != nullptr)
+        present_with_renderer();
+    else
+        present_on_surface();
+    stale_ = false;
+}
+
+void WindowDisplay::present_with_renderer()
+{
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -112,7 +197,53 @@ void WindowDisplay::present()
     }
     overlay_.draw(renderer_, width, height);
     SDL_RenderPresent(renderer_);
-    stale_ = false;
+}
+
+void WindowDisplay::present_on_surface()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+    if (surface == nullptr || picture_.bits.empty()) return;
+    // The scaler mixes four 8-bit channels; a surface of another depth gets a copy in that shape.
+    const SDL_PixelFormat& format = *surface->format;
+    const bool direct = format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;
+    if (!direct && (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h)) {
+        if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (shadow_ == nullptr) return;
+    }
+    SDL_Surface* canvas = direct ? surface : shadow_;
+    const auto level = [&](machine::Level at) {
+        const Colour colour = level_colour(phosphor_, at);
+        return static_cast<std::uint32_t>(SDL_MapRGB(canvas->format, colour.red, colour.green, colour.blue));
+    };
+    const TexelColours colours{level(machine::Level::off), level(machine::Level::normal), level(machine::Level::intense)};
+    const PictureLayout layout = lay_out_picture(canvas->w, canvas->h, picture_.width, picture_.height, layout_);
+    // A note come, gone or changed: the picture again under the old one, and
+    // under the new one, which goes over the picture alone.
+    const SDL_Rect note = overlay_.placement(canvas->w, canvas->h);
+    if (overlay_.generation() != overlay_drawn_generation_ || !SDL_RectEquals(&note, &overlay_drawn_at_)) {
+        scaler_.redraw_rows(overlay_drawn_at_.y, overlay_drawn_at_.y + overlay_drawn_at_.h);
+        scaler_.redraw_rows(note.y, note.y + note.h);
+    }
+    if (SDL_LockSurface(canvas) != 0) return;
+    const PixelBuffer buffer{canvas->pixels, canvas->w, canvas->h, canvas->pitch};
+    const std::vector<RowSpan> spans = scaler_.draw(picture_, layout, colours, buffer);
+    // The overlay over the rows just drawn, and so over any of its own.
+    for (const RowSpan& span : spans) overlay_.blend(buffer, *canvas->format, span.top, span.bottom);
+    SDL_UnlockSurface(canvas);
+    overlay_drawn_at_ = note;
+    overlay_drawn_generation_ = overlay_.generation();
+    std::vector<SDL_Rect> rectangles;
+    for (const RowSpan& span : spans) {
+        SDL_Rect rectangle{0, span.top, canvas->w, span.bottom - span.top};
+        if (!direct) {
+            SDL_Rect target = rectangle;
+            SDL_BlitSurface(shadow_, &rectangle, surface, &target);
+        }
+        rectangles.push_back(rectangle);
+    }
+    if (!rectangles.empty())
+        SDL_UpdateWindowSurfaceRects(window_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
 // The picture scaled by whole numbers, to be smoothed from there into place;
@@ -150,7 +281,9 @@ void WindowDisplay::handle_event(const SDL_Event& event, machine::Keyboard& keyb
     case SDL_QUIT: throw RunEnded{0, ""};
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
-        stale_ = true;  // exposed, resized, moved between screens: draw again
+        // Exposed, resized, moved between screens: draw it all again.
+        scaler_.forget();
+        stale_ = true;
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

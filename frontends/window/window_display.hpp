@@ -6,6 +6,13 @@
 // the run goes; a note over the picture says what a hotkey did. Closing the
 // window ends the run at once. Once the run is over the window stays on the
 // final screen, its cursor blinking, until a key or a close.
+//
+// With a graphics processor SDL's renderer scales the picture; without one
+// (SDL's software renderer, or OpenGL rasterised on the processor) the window
+// scales only the rows that changed into its own surface, which costs a
+// small share of what a renderer's full frames do. A renderer named in
+// SDL_RENDER_DRIVER is used all the same. The notes go over the picture on
+// either path.
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +22,7 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/window/picture_scaler.hpp"
 #include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_keys.hpp"
 #include "frontends/window/window_layout.hpp"
@@ -51,10 +59,16 @@ private:
     void save_screenshot();
     void upload();  // `picture_` into the texture
     void present();
+    void present_with_renderer();
+    void present_on_surface();
     SDL_Texture* blown_up(const PictureLayout& layout);
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_;  // null when the window draws into its own surface
+    SDL_Surface* shadow_ = nullptr;  // a 32-bit copy of a surface of another depth
+    PictureScaler scaler_;
+    SDL_Rect overlay_drawn_at_{0, 0, 0, 0};     // where the surface holds the overlay
+    std::uint64_t overlay_drawn_generation_ = 0;  // and which showing of it
     SDL_Texture* picture_texture_ = nullptr;
     SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
     int blown_up_width_ = 0, blown_up_height_ = 0;

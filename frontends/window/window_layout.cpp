@@ -21,15 +21,24 @@ PictureLayout lay_out_picture(int window_width, int window_height, int picture_w
     // height over the picture's rows.
     const double pixel_height = choice.square_pixels ? 1.0 : picture_width * 3.0 / 4.0 / picture_height;
     if (choice.whole_numbers_only) {
+        // Of the whole-number blow-ups that fit, the one nearest the shape
+        // wanted, the larger of equals (2 x 3 over 1 x 2 for 720 x 348 on 4:3).
+        const double wanted = picture_width / (picture_height * pixel_height);
         PictureLayout layout;
-        for (int across = 1;; ++across) {
-            const int down = std::max(1, static_cast<int>(std::lround(across * pixel_height)));
-            if (across * picture_width > window_width || down * picture_height > window_height) break;
-            layout.whole_x = across;
-            layout.whole_y = down;
-        }
-        // When not even one blow-up of the monitor's shape fits, the picture at
-        // its own size does, if anything does.
+        bool chosen = false;
+        double best_miss = 0;
+        for (int across = 1; across * picture_width <= window_width; ++across)
+            for (int down = 1; down * picture_height <= window_height; ++down) {
+                const double shape = double(across * picture_width) / (down * picture_height);
+                const double miss = std::abs(std::log(shape / wanted));
+                if (!chosen || miss < best_miss || (miss == best_miss && across > layout.whole_x)) {
+                    layout.whole_x = across;
+                    layout.whole_y = down;
+                    chosen = true;
+                    best_miss = miss;
+                }
+            }
+        // When not even one blow-up fits, the picture at its own size does, if anything does.
         const int width = layout.whole_x * picture_width, height = layout.whole_y * picture_height;
         layout.destination = centred(window_width, window_height, width, height);
         return layout;

@@ -44,6 +44,8 @@ OverlayImage draw_overlay_text(const std::vector<std::string>& lines, Colour ink
 void Overlay::show(std::vector<std::string> lines, Colour ink, std::optional<Clock::duration> lasting)
 {
     image_ = draw_overlay_text(lines, ink);
+    mapped_.clear();
+    ++generation_;
     texture_stale_ = true;
     ends_at_ = lasting ? std::optional(Clock::now() + *lasting) : std::nullopt;
     help_ = false;
@@ -52,6 +54,8 @@ void Overlay::show(std::vector<std::string> lines, Colour ink, std::optional<Clo
 void Overlay::hide()
 {
     image_ = {};
+    mapped_.clear();
+    ++generation_;
     ends_at_.reset();
     help_ = false;
 }
@@ -75,10 +79,42 @@ void Overlay::draw(SDL_Renderer* renderer, int width, int height)
         SDL_UpdateTexture(texture_, nullptr, image_.texels.data(), image_.width * 4);
         texture_stale_ = false;
     }
+    const SDL_Rect destination = placement(width, height);
+    SDL_RenderCopy(renderer, texture_, nullptr, &destination);
+}
+
+SDL_Rect Overlay::placement(int width, int height) const
+{
+    if (image_.texels.empty()) return {0, 0, 0, 0};
     // Whole dots, as large as the window allows up to the card's own scale.
     const int scale = std::max(1, std::min({height / 540, width / image_.width, 2}));
-    const SDL_Rect destination{8 * scale, 8 * scale, image_.width * scale, image_.height * scale};
-    SDL_RenderCopy(renderer, texture_, nullptr, &destination);
+    return {8 * scale, 8 * scale, image_.width * scale, image_.height * scale};
+}
+
+void Overlay::blend(const PixelBuffer& buffer, const SDL_PixelFormat& format, int top, int bottom)
+{
+    if (image_.texels.empty()) return;
+    if (mapped_.empty() || mapped_format_ != format.format) {
+        mapped_.resize(image_.texels.size());
+        for (std::size_t i = 0; i < image_.texels.size(); ++i) {
+            const std::uint32_t texel = image_.texels[i];
+            mapped_[i] = SDL_MapRGB(&format, texel >> 16 & 0xFF, texel >> 8 & 0xFF, texel & 0xFF);
+        }
+        mapped_format_ = format.format;
+    }
+    const SDL_Rect place = placement(buffer.width, buffer.height);
+    const int scale = place.w / image_.width;
+    const int right = std::min(place.x + place.w, buffer.width);
+    for (int y = std::max(top, place.y); y < std::min({bottom, place.y + place.h, buffer.height}); ++y) {
+        auto* out = buffer.row(y);
+        const std::size_t row = static_cast<std::size_t>((y - place.y) / scale) * static_cast<std::size_t>(image_.width);
+        for (int x = place.x; x < right; ++x) {
+            const std::size_t i = row + static_cast<std::size_t>((x - place.x) / scale);
+            // Alpha out of 255 as a share out of 256: opaque covers entirely.
+            const std::uint32_t alpha = image_.texels[i] >> 24;
+            out[x] = mix_texels(out[x], mapped_[i], alpha + (alpha >> 7));
+        }
+    }
 }
 
 void Overlay::forget_texture()

@@ -1,7 +1,8 @@
 #pragma once
 // Words over the picture: the help and brief notes on what a hotkey did.
 // Drawn into the window after the picture, in the card's own character
-// generator, never into the card's picture, a recording or a screenshot.
+// generator, never into the card's picture, a recording or a screenshot:
+// through SDL's renderer, or blended into the window's own surface.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <SDL.h>
 
 #include "frontends/common/phosphor.hpp"
+#include "frontends/window/picture_scaler.hpp"
 
 namespace frontends {
 
@@ -39,7 +41,14 @@ public:
     bool ran_out();
     // When the note under way runs out, if it does.
     std::optional<Clock::time_point> ends_at() const { return ends_at_; }
+    // Counts each show and hide: what is shown changed when this did.
+    std::uint64_t generation() const { return generation_; }
+    // Where it goes in a window `width` x `height`; empty when nothing shows.
+    SDL_Rect placement(int width, int height) const;
     void draw(SDL_Renderer* renderer, int width, int height);
+    // Blends it over rows [top, bottom) of `buffer`, pixels of `format`,
+    // which must hold the picture alone there.
+    void blend(const PixelBuffer& buffer, const SDL_PixelFormat& format, int top, int bottom);
     // The renderer lost its textures: make the overlay's afresh.
     void forget_texture();
 
@@ -47,6 +56,9 @@ private:
     OverlayImage image_;
     bool texture_stale_ = false;
     SDL_Texture* texture_ = nullptr;
+    std::vector<std::uint32_t> mapped_;  // `image_`'s colours in `mapped_format_`, for blending
+    std::uint32_t mapped_format_ = SDL_PIXELFORMAT_UNKNOWN;
+    std::uint64_t generation_ = 0;
     std::optional<Clock::time_point> ends_at_;
     bool help_ = false;  // what is shown is the help
 };

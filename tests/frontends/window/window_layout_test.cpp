@@ -26,6 +26,13 @@ TEST(WindowLayout, FillsTheLargestRectangleOfTheChosenShapeWithEvenRows)
         {1000, 1000, square, {1, 1, {0, 258, 1000, 483}}},
         // Whole numbers only: 2 across, 3 down is the nearest to the 4:3 shape.
         {1600, 1200, whole, {2, 3, {80, 78, 1440, 1044}}},
+        {1440, 1080, whole, {2, 3, {0, 18, 1440, 1044}}},
+        // 3 x 5 would be larger, but 2 x 3 is nearer 4:3.
+        {2200, 1800, whole, {2, 3, {380, 378, 1440, 1044}}},
+        // Of blow-ups of the same shape, the larger.
+        {3000, 2200, whole, {4, 6, {60, 56, 2880, 2088}}},
+        // Not tall enough for 2 x 3: 1 x 2 is nearer 4:3 than 2 x 2.
+        {1500, 1000, whole, {1, 2, {390, 152, 720, 696}}},
         {1000, 700, whole, {1, 2, {140, 2, 720, 696}}},
         {2200, 1100, whole_square, {3, 3, {20, 28, 2160, 1044}}},
         // Too small for 1 across and 2 down: the picture at its own size, whole.

@@ -1,8 +1,10 @@
 // The window's notes are the card's own glyphs, 8 x 14 dots a character, in
-// the phosphor on translucent black, sized to their longest line.
+// the phosphor on translucent black, sized to their longest line, blended
+// into the window's own surface where the renderer would draw them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_overlay.hpp"
@@ -41,3 +43,65 @@ TEST(WindowOverlay, LinesBecomeGlyphsInTheInkOnABackdrop)
 }
 
 }  // namespace
+
+// On the window's own surface the overlay goes where the renderer would put
+// it, whole dots as large as the window allows up to two, blended in the
+// surface's own channel order: the ink covers the picture, the backdrop
+// darkens it to a quarter, and nothing outside the overlay or the rows asked
+// for changes.
+TEST(WindowOverlay, BlendsIntoASurfaceWhereTheRendererWouldDrawIt)
+{
+    struct Case {
+        const char* name;
+        Uint32 format;
+        int width, height;
+        int top, bottom;  // the rows blended
+        SDL_Rect placed;
+    };
+    const int image_width = 2 * 8 + 8, image_height = 14 + 8;
+    const Case cases[] = {
+        {"twice the 4:3 size", SDL_PIXELFORMAT_RGB888, 1440, 1080, 0, 1080, {16, 16, 2 * image_width, 2 * image_height}},
+        {"the 4:3 size", SDL_PIXELFORMAT_RGB888, 720, 540, 0, 540, {8, 8, image_width, image_height}},
+        {"channels the other way round", SDL_PIXELFORMAT_ABGR8888, 720, 540, 0, 540, {8, 8, image_width, image_height}},
+        {"some rows only", SDL_PIXELFORMAT_RGB888, 1440, 1080, 20, 30, {16, 16, 2 * image_width, 2 * image_height}},
+    };
+    const frontends::Colour ink = frontends::amber_phosphor;
+    frontends::Overlay overlay;
+    overlay.show({"hi"}, ink, std::nullopt);
+    for (const Case& c : cases) {
+        SDL_PixelFormat* format = SDL_AllocFormat(c.format);
+        ASSERT_NE(format, nullptr) << c.name;
+        const std::uint32_t picture = SDL_MapRGB(format, 200, 100, 40);
+        const std::uint32_t lit = SDL_MapRGB(format, ink.red, ink.green, ink.blue);
+        const std::uint32_t darkened = SDL_MapRGB(format, 200 / 4, 100 / 4, 40 / 4);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width * c.height), picture);
+        overlay.blend({pixels.data(), c.width, c.height, c.width * 4}, *format, c.top, c.bottom);
+        const SDL_Rect placed = overlay.placement(c.width, c.height);
+        EXPECT_TRUE(SDL_RectEquals(&placed, &c.placed)) << c.name;
+        int inked = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint32_t pixel = pixels[static_cast<std::size_t>(y * c.width + x)];
+                const SDL_Point point{x, y};
+                if (y < c.top || y >= c.bottom || !SDL_PointInRect(&point, &placed)) {
+                    ASSERT_EQ(pixel, picture) << c.name << ": " << x << "," << y;
+                    continue;
+                }
+                if (pixel == lit) {
+                    ++inked;
+                    continue;
+                }
+                Uint8 red, green, blue;
+                SDL_GetRGB(pixel, format, &red, &green, &blue);
+                Uint8 want_red, want_green, want_blue;
+                SDL_GetRGB(darkened, format, &want_red, &want_green, &want_blue);
+                ASSERT_LE(std::abs(red - want_red) + std::abs(green - want_green) + std::abs(blue - want_blue), 3)
+                    << c.name << ": backdrop at " << x << "," << y;
+            }
+        EXPECT_GT(inked, 0) << c.name;
+        SDL_FreeFormat(format);
+    }
+    overlay.hide();
+    const SDL_Rect nothing = overlay.placement(1440, 1080);
+    EXPECT_TRUE(SDL_RectEmpty(&nothing));
+}

@@ -3,13 +3,18 @@
 # found in a capture of the window, in the phosphor's colour, filling the
 # largest 4:3 rectangle; the screenshot hotkey saves the card's picture and
 # does not end the run; a key ends it after the cycle; SIGTERM at once (143).
+# With no desktop the run goes on without the window, unless SDL_VIDEODRIVER
+# asks for a driver that shows nothing by name.
 # Once the run is over the window stays on the final text screen, its title
 # saying so, the report held back until it closes; F12 there saves what a GIF
 # recording of the run ends on; a key closes it, and SIGTERM still ends it.
+# The window's own drawing and OpenGL's show it alike.
 # The title says the speed, a pause and a key seen; a run paused for 3 s
 # records the same GIF as one that was not; turbo ends a run sooner than real
 # time; the help shows over the picture; 20 quick F12s save 20 files; a
-# signal ends a paused run.
+# signal ends a paused run. On the window's own surface and through OpenGL
+# the help and a note show over the picture and leave it as it was when
+# they go.
 set -uo pipefail
 hgcdemo=$1
 if [ "${2:-}" != --inside ]; then
@@ -20,6 +25,29 @@ if [ "${2:-}" != --inside ]; then
     # through a video driver SDL lacks, so that a window build gives up at once.
     SDL_VIDEODRIVER=no-such-driver "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
         grep -q 'this build has no window' && { echo "SKIP: built without the window"; exit 77; }
+    # No desktop: DISPLAY names a server that is not running. SDL would fall
+    # back on its offscreen driver, a window nobody sees waiting for a key;
+    # the run goes on with no display instead and ends by itself.
+    dead=90
+    while [ -e /tmp/.X11-unix/X$dead ] || [ -e /tmp/.X$dead-lock ]; do dead=$((dead + 1)); done
+    said=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:$dead timeout 20 "$hgcdemo" --display window --fast --cycles 0 \
+        </dev/null 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 0 ] || { echo "FAIL: with no desktop the run gave status $status: $said" >&2; exit 1; }
+    grep -q 'cannot use the window display: .*no desktop.*; using no display instead' <<<"$said" ||
+        { echo "FAIL: with no desktop the run did not say so: $said" >&2; exit 1; }
+    # A driver that shows nothing, asked for by name, is used: the window waits for its key until SIGTERM.
+    said=$(mktemp)
+    SDL_VIDEODRIVER=dummy "$hgcdemo" --display window --fast --cycles 0 </dev/null >/dev/null 2>"$said" &
+    pid=$!
+    sleep 1
+    kill -TERM $pid
+    wait $pid
+    status=$?
+    grep -q 'cannot use' "$said" && { echo "FAIL: the dummy driver, asked for, was refused: $(cat "$said")" >&2; rm -f "$said"; exit 1; }
+    rm -f "$said"
+    [ $status -eq 143 ] || { echo "FAIL: the dummy driver's window gave status $status" >&2; exit 1; }
+    echo "no desktop: no display instead; the dummy driver asked for: used"
     # xvfb-run stops the X server without waiting for it: wait here until it
     # has removed its lock file, so the test leaves nothing in /tmp.
     server=$(mktemp -d)
@@ -52,6 +80,16 @@ await_title() {
         fail "no window titled '$1'${3:+: $3}"
 }
 capture() { xwd -silent -id "$window" | convert xwd:- "$1" || fail "cannot capture the window"; }
+# Waits up to 5 s for the window to differ from $1 in more than $2 pixels, or, with $2 = 0, in none.
+await_capture() {
+    for _ in $(seq 50); do
+        capture now.png
+        differing=$(compare -metric AE "$1" now.png null: 2>&1)
+        if [ "$2" -gt 0 ]; then [ "${differing%.*}" -gt "$2" ] 2>/dev/null && return; else [ "$differing" = 0 ] && return; fi
+        sleep 0.1
+    done
+    fail "$3 (the window differs from before in $differing pixels)"
+}
 seconds_since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now - start }'; }
 # Presses key $1 in the ended window: it closes, the program exits 0, and the report follows.
 close_ended() {
@@ -123,6 +161,51 @@ lit=$(convert shot-end.png -format '%[fx:int(mean*w*h)]' info:)
 echo "end screen: $lit lit pixels; the recording's last frame differs in $differing"
 [ "$lit" -gt 1000 ] || fail "the ended window's screenshot shows no report ($lit lit pixels)"
 [ "${differing%.*}" -le 18 ] 2>/dev/null || fail "the screenshot and the recording's last frame differ in $differing pixels"
+
+# Xvfb has no graphics processor, so the window draws into its own surface;
+# OpenGL, asked for by name, draws through a texture. Both show the final
+# screen alike: only the smoothing's rounding and the cursor's blink differ.
+for path in surface opengl; do
+    if [ $path = opengl ]; then export SDL_RENDER_DRIVER=opengl; else unset SDL_RENDER_DRIVER; fi
+    "$hgcdemo" --display window --fast --cycles 0 >out 2>err &
+    pid=$!
+    window=$(timeout 20 xdotool search --sync --name "$ended" | head -1) || fail "no ended window drawn by $path"
+    sleep 0.5
+    xwd -silent -id "$window" | convert xwd:- "end-$path.png" || fail "cannot capture the $path window"
+    kill -TERM $pid
+    wait $pid
+done
+unset SDL_RENDER_DRIVER
+pid=
+differing=$(compare -metric AE -fuzz 3% end-surface.png end-opengl.png null: 2>&1)
+echo "end screen drawn on the surface and by OpenGL: $differing pixels differ"
+[ "${differing%.*}" -le 600 ] 2>/dev/null || fail "the two ways of drawing differ in $differing pixels"
+
+# On either path, paused so that the picture stands still, the help and a
+# note show over the picture, and once they have gone it is as it was.
+for path in surface opengl; do
+    if [ $path = opengl ]; then export SDL_RENDER_DRIVER=opengl; else unset SDL_RENDER_DRIVER; fi
+    "$hgcdemo" --display window --speed at >out 2>err &
+    pid=$!
+    await_title '^hgcdemo.*at 8 MHz$' 20 "no window drawn by $path"
+    xdotool key --window "$window" Pause
+    await_title '^hgcdemo.*paused$' 20 "Pause did not pause the $path window"
+    sleep 0.3
+    capture "paused-$path.png"
+    xdotool key --window "$window" Control_R+h
+    await_capture "paused-$path.png" 2000 "the $path window showed no help"
+    xdotool key --window "$window" Control_R+h
+    await_capture "paused-$path.png" 0 "the $path window's help did not go"
+    # The speed it runs at already: only the note changes the window, for 2 s.
+    xdotool key --window "$window" Control_R+4
+    await_capture "paused-$path.png" 100 "the $path window showed no note"
+    await_capture "paused-$path.png" 0 "the $path window's note did not go"
+    kill -TERM $pid
+    wait $pid
+done
+unset SDL_RENDER_DRIVER
+pid=
+echo "help and note over the picture on the surface and through OpenGL, and gone again"
 
 "$hgcdemo" --display window --fast --cycles 0 >out 2>err &
 pid=$!
