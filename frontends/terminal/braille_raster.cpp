@@ -14,10 +14,16 @@ constexpr std::uint8_t dot_bits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 
 
 void BrailleRaster::fit(int columns, int rows, int picture_width, int picture_height)
 {
-    // The monitor shows any picture the card sends as 4:3.
-    dots_wide_ = std::min({2 * std::max(columns, 1), 4 * std::max(rows, 1) * 4 / 3, picture_width});
+    if (picture_width <= 0 || picture_height <= 0) {  // odd registers: nothing on the screen
+        dots_wide_ = dots_high_ = columns_ = rows_ = 0;
+        cells_.clear();
+        return;
+    }
+    // The monitor shows any picture the card sends as 4:3, in at most as many
+    // dots as the picture has pixels each way.
+    dots_wide_ = std::max(1, std::min({2 * std::max(columns, 1), 4 * std::max(rows, 1) * 4 / 3, picture_width,
+                                       picture_height * 4 / 3}));
     dots_high_ = std::clamp(dots_wide_ * 3 / 4, 1, picture_height);
-    dots_wide_ = std::max(dots_wide_, 1);
     columns_ = (dots_wide_ + 1) / 2;
     rows_ = (dots_high_ + 3) / 4;
 
@@ -37,6 +43,7 @@ void BrailleRaster::fit(int columns, int rows, int picture_width, int picture_he
 const std::vector<std::uint8_t>& BrailleRaster::render(const machine::Picture& picture)
 {
     std::fill(cells_.begin(), cells_.end(), 0);
+    if (cells_.empty()) return cells_;
     for (int y = 0; y < picture.height; ++y) {
         const int dot_y = dot_row_of_y_[static_cast<std::size_t>(y)];
         std::uint8_t* cell_row = cells_.data() + static_cast<std::size_t>(dot_y / 4 * columns_);

@@ -145,6 +145,13 @@ TerminalDisplay::TerminalDisplay(::screen* terminal, Colour phosphor) : terminal
 
 TerminalDisplay::~TerminalDisplay()
 {
+    // A terminal without an alternate screen keeps what was drawn: clear it,
+    // so that what is printed next does not land over the picture.
+    const char* alternate_screen = tigetstr(const_cast<char*>("smcup"));
+    if (alternate_screen == nullptr || alternate_screen == reinterpret_cast<char*>(-1)) {
+        erase();
+        refresh();
+    }
     endwin();
     delscreen(terminal_);
     for (const int signal_number : crash_signals) std::signal(signal_number, SIG_DFL);

@@ -189,7 +189,7 @@ void WindowDisplay::present_with_renderer()
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (texture_stale_ && !picture_.bits.empty()) upload();
-    if (picture_texture_ != nullptr) {
+    if (picture_texture_ != nullptr && !picture_.bits.empty()) {
         const PictureLayout layout = lay_out_picture(width, height, picture_.width, picture_.height, layout_);
         const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
                                    layout.destination.height};
@@ -202,7 +202,13 @@ void WindowDisplay::present_with_renderer()
 void WindowDisplay::present_on_surface()
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
-    if (surface == nullptr || picture_.bits.empty()) return;
+    if (surface == nullptr) return;
+    if (picture_.bits.empty()) {  // a picture of no size: a dark screen
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(window_);
+        scaler_.forget();
+        return;
+    }
     // The scaler mixes four 8-bit channels; a surface of another depth gets a copy in that shape.
     const SDL_PixelFormat& format = *surface->format;
     const bool direct = format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 && format.Bloss == 0;

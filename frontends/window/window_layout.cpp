@@ -17,6 +17,8 @@ WindowRectangle centred(int window_width, int window_height, int width, int heig
 PictureLayout lay_out_picture(int window_width, int window_height, int picture_width, int picture_height,
                               LayoutChoice choice)
 {
+    // Odd registers can give a picture of nothing: it takes no room.
+    if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0) return {1, 1, {}};
     // How much taller than wide one pixel is shown: a 4:3 screen's worth of
     // height over the picture's rows.
     const double pixel_height = choice.square_pixels ? 1.0 : picture_width * 3.0 / 4.0 / picture_height;

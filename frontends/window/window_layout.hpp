@@ -21,6 +21,7 @@ struct LayoutChoice {
     bool whole_numbers_only = false;
 };
 
+// A picture or window of no size gets an empty destination.
 PictureLayout lay_out_picture(int window_width, int window_height, int picture_width, int picture_height,
                               LayoutChoice choice);
 

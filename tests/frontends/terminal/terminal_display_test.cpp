@@ -5,6 +5,8 @@
 // its own keystrokes.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <curses.h>
 
 #include <algorithm>
@@ -37,7 +39,8 @@ TEST(BrailleRaster, KeepsTheMonitorsShapeInAnyTerminal)
     const Case cases[] = {
         {80, 24, 128, 96},    // height-bound: 24 rows of 4 dots
         {160, 49, 261, 195},  // tmux's 160 x 50 less the status line
-        {400, 200, 720, 348}, // never more dots than pixels
+        {400, 200, 464, 348}, // never more dots than pixels, and still 4:3
+        {500, 150, 464, 348}, // a tall terminal
         {10, 100, 20, 15},    // width-bound
     };
     for (const Case& c : cases) {
@@ -47,6 +50,19 @@ TEST(BrailleRaster, KeepsTheMonitorsShapeInAnyTerminal)
         EXPECT_EQ(raster.dots_high(), c.dots_high) << c.columns << " x " << c.rows;
         EXPECT_LE(raster.columns(), c.columns);
         EXPECT_LE(raster.rows(), c.rows);
+    }
+}
+
+TEST(BrailleRaster, APictureOfNoSizeIsABlankScreen)
+{
+    for (const auto& [width, height] : {std::pair{0, 348}, std::pair{720, 0}, std::pair{0, 0}}) {
+        frontends::BrailleRaster raster;
+        raster.fit(80, 24, width, height);
+        machine::Picture picture;
+        picture.resize(width, height);
+        EXPECT_TRUE(raster.render(picture).empty()) << width << " x " << height;
+        EXPECT_EQ(raster.columns(), 0);
+        EXPECT_EQ(raster.rows(), 0);
     }
 }
 

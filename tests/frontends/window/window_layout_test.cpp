@@ -48,4 +48,20 @@ TEST(WindowLayout, FillsTheLargestRectangleOfTheChosenShapeWithEvenRows)
     }
 }
 
+// Odd registers can make a picture of no columns or no rows: it takes no
+// room, and nothing divides by its size.
+TEST(WindowLayout, APictureOfNoSizeTakesNoRoom)
+{
+    struct Case {
+        int window_width, window_height, picture_width, picture_height;
+    };
+    for (const Case c : {Case{1440, 1080, 0, 348}, Case{1440, 1080, 720, 0}, Case{0, 0, 720, 348}}) {
+        for (const bool whole_numbers_only : {false, true}) {
+            const frontends::PictureLayout layout = frontends::lay_out_picture(
+                c.window_width, c.window_height, c.picture_width, c.picture_height, {false, whole_numbers_only});
+            EXPECT_EQ(layout.destination, frontends::WindowRectangle{}) << c.picture_width << " x " << c.picture_height;
+        }
+    }
+}
+
 }  // namespace
