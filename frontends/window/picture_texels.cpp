@@ -11,9 +11,14 @@ std::uint32_t argb(Colour colour)
     return 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
 }
 
+std::uint32_t canvas_rgba(Colour colour)
+{
+    return 0xFF000000u | std::uint32_t{colour.blue} << 16 | std::uint32_t{colour.green} << 8 | colour.red;
+}
+
 void TexelExpander::expand(const machine::Picture& picture, Colour phosphor, void* texels, int pitch)
 {
-    const std::uint32_t lit = argb(phosphor), dark = argb(black);
+    const std::uint32_t lit = pack_(phosphor), dark = pack_(black);
     if (lit != expanded_lit_) {
         for (int pattern = 0; pattern < 256; ++pattern)
             for (int bit = 0; bit < 8; ++bit)
@@ -24,7 +29,7 @@ void TexelExpander::expand(const machine::Picture& picture, Colour phosphor, voi
     // Graphics mode never glows intense: such a picture skips the second plane.
     std::uint8_t any_intense = 0;
     for (const std::uint8_t byte : picture.intense) any_intense |= byte;  // no early exit: it vectorises
-    const std::uint32_t bright = argb(level_colour(phosphor, machine::Level::intense));
+    const std::uint32_t bright = pack_(level_colour(phosphor, machine::Level::intense));
     for (int y = 0; y < picture.height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch);
         const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * picture.stride;
