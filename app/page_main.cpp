@@ -27,7 +27,9 @@ int main(int argc, char** argv)
 
     run_demonstration();
     pc.finish_frame_under_way();
-    display.program_ended();
     std::fflush(stdout);
+    // The page keeps the end in view and its bar working while it is open.
+    display.program_ended();
+    while (display.showing_end()) pc.show_frame_after_program();
     return 0;
 }

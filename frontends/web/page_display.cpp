@@ -86,6 +86,7 @@ PageDisplay::PageDisplay(machine::Machine& pc, Colour phosphor, bool start_pause
 
 void PageDisplay::on_frame(const machine::Frame& frame)
 {
+    if (ended_) return;  // the program's last frame stays
     for (KeptFrame& kept : kept_) {
         if (kept.done) continue;
         // A frame shows from its end until the next one ends.
@@ -141,6 +142,7 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
         switch (event) {
         case PageEvent::key_down:
         case PageEvent::key_up:
+            if (ended_) break;
             // The page sends a key's USB usage, which SDL's scancodes are too.
             if (const auto code = pc_scan_code(static_cast<SDL_Scancode>(value)))
                 keyboard.receive(event == PageEvent::key_down ? *code

@@ -5,7 +5,8 @@
 //
 // The page runs on the program's one thread: it has its turn while the
 // machine waits for the wall clock, and, in a fast run, whenever a picture
-// is due. Once the program has returned the canvas holds its last frame.
+// is due. Once the program has returned the canvas holds its last frame, in
+// whichever phosphor the bar chooses, for as long as the page is open.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,7 @@ public:
     void on_frame(const machine::Frame& frame) override;
     void deliver_keys(machine::Keyboard& keyboard) override;
     void program_ended() override;
+    bool showing_end() const override { return ended_; }
 
 private:
     // A frame the page asked to keep: the one showing at `at_dots`.

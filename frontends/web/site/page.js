@@ -30,7 +30,8 @@ const canvas = element("screen");
 const context = canvas.getContext("2d");
 
 // What a test or a curious reader may look at: frames finished when the
-// canvas was last drawn, and the frames kept on request.
+// canvas was last drawn, when the first was drawn and when the run ended
+// (performance.now()), and the frames kept on request.
 const hgcdemo = window.hgcdemo = {
     frames: 0,
     kept: [],
@@ -58,9 +59,11 @@ var Module = {
         }
         context.putImageData(new ImageData(texels, width, height), 0, 0);
         hgcdemo.frames = frames;
+        if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
     },
     page_announce(state, status, speed, phosphor) {
         document.body.dataset.state = state;
+        if (state === "ended") hgcdemo.ended_ms = performance.now();
         element("status").textContent = status;
         element("pause").textContent = state === "paused" ? "go on" : "pause";
         element("pause").disabled = element("speed").disabled = state === "ended";
