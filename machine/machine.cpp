@@ -4,12 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
+#include "machine/host_wait.hpp"
 #include "seam/pc.hpp"
 
 namespace machine {
@@ -37,18 +33,6 @@ std::chrono::nanoseconds dots_duration(std::uint64_t dots)
 }
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-// In a browser the program shares its one thread with the page: a wait gives
-// the page its turn (drawing, keys) instead of spinning.
-void sleep_until(std::chrono::steady_clock::time_point due)
-{
-#ifdef __EMSCRIPTEN__
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-    emscripten_sleep(static_cast<unsigned>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
-#else
-    std::this_thread::sleep_until(due);
-#endif
-}
 
 }  // namespace
 
@@ -126,7 +110,7 @@ void Machine::before_status_read()
         const std::uint64_t edge = bus.cycles < bus.window_start ? bus.window_start
                                    : bus.cycles < bus.window_end  ? bus.window_end
                                                                   : dots_to_cycles(frame_start_dots_ + timing_.length);
-        sleep_until(wall_time_of(cycles_to_dots(edge)));
+        wait_until(wall_time_of(cycles_to_dots(edge)));
         bus.cycles = std::max(bus.cycles, edge);
         if (bus.cycles >= bus.deadline) reach_deadline();
     }
@@ -259,7 +243,7 @@ void Machine::pace_to(std::uint64_t dots)
 {
     const auto due = wall_time_of(dots);
     const auto now = std::chrono::steady_clock::now();
-    if (due > now) sleep_until(due);
+    if (due > now) rest_until(due);
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;
 }
 

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include "frontends/window/window_keys.hpp"
+#include "machine/host_wait.hpp"
 #include "machine/keyboard.hpp"
 
 // The page's side of these is site/page.js, reached through Module.
@@ -30,21 +31,12 @@ EM_JS(void, page_keep, (int index, double end_seconds, const void* bits, const v
                      HEAPU8.slice(intense, intense + stride * height), stride, width, height);
 });
 
-// A turn for the page without the four milliseconds a chain of timeouts costs.
-EM_ASYNC_JS(void, page_yield, (), {
-    await new Promise(resolve => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(null);
-    });
-});
-
 namespace frontends {
 
 namespace {
 
 // How often a paused run looks at the page's controls.
-constexpr unsigned paused_look_ms = 20;
+constexpr auto paused_look = std::chrono::milliseconds(20);
 
 struct SpeedSetting {
     machine::Speed speed;
@@ -108,7 +100,7 @@ void PageDisplay::on_frame(const machine::Frame& frame)
     if (!pacer_.due()) return;
     present();
     // A fast run never waits for the wall clock: the page takes its turn here.
-    if (pc_.pacing() == machine::Pacing::fast) page_yield();
+    if (pc_.pacing() == machine::Pacing::fast) machine::give_host_a_turn();
 }
 
 void PageDisplay::deliver_keys(machine::Keyboard& keyboard)
@@ -118,7 +110,7 @@ void PageDisplay::deliver_keys(machine::Keyboard& keyboard)
         present();
         announce();
         while (paused_) {
-            emscripten_sleep(paused_look_ms);
+            machine::rest_until(std::chrono::steady_clock::now() + paused_look);
             take_events(keyboard);
         }
         // The wall clock takes up from here, not from where the pause began.

@@ -9,6 +9,8 @@ preset's site, served on 127.0.0.1, and checks that:
   program's frames at those times (--screenshot-at);
 - a key typed on the page ends a watched run after its cycle: the status
   says the key was seen, then the run ends on the same last frame;
+- a run at the host's speed, which waits for the card's vertical sync by
+  the wall clock, gets to its end;
 - bad parameters are shown on the page, which runs with the defaults.
 
 Usage: page_test.py [--site DIR] [--hgcdemo PROGRAM] [--picture OUT.png] [--measure]
@@ -156,6 +158,12 @@ def wait_for(driver, script, what, seconds=60):
     raise TimeoutError(f"waited {seconds} s for {what}")
 
 
+def choose(driver, control, option):
+    """Chooses from one of the bar's lists as a click would, typing nothing."""
+    from selenium.webdriver.support.select import Select
+    Select(driver.find_element("id", control)).select_by_visible_text(option)
+
+
 def wait_for_state(driver, state, seconds=60):
     wait_for(driver, f"return document.body.dataset.state === '{state}'", f"the page to be {state}", seconds)
 
@@ -191,7 +199,7 @@ def test_fast_run(driver, base, failures):
     report = driver.find_element("id", "report").text
     failures.check("Graphics demonstration complete." in report,
                    "the report under the picture: " + " / ".join(line for line in report.splitlines() if line.strip()))
-    driver.find_element("id", "phosphor").send_keys("amber")
+    choose(driver, "phosphor", "amber")
     wait_for(driver, "return document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 350)"
                      ".data.some((value, i) => i % 4 === 1 && value === 0xB0)", "the end in amber", 5)
     result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "last-amber.png", 0xFFB000)
@@ -210,7 +218,7 @@ def test_key_ends_watched_run(driver, base, failures):
     driver.find_element("id", "screen").send_keys("x")
     wait_for(driver, "return statuses_seen.length > 0", "the key to be seen", 5)
     # The rest of the cycle in turbo: the same emulated time, so the same frames.
-    driver.find_element("id", "speed").send_keys("turbo")
+    choose(driver, "speed", "turbo")
     wait_for_state(driver, "ended")
     statuses = driver.execute_script("return statuses_seen")
     failures.check(statuses[:3] == ["pc 4.77 MHz \u2014 key seen: the run ends after this cycle",
@@ -221,6 +229,17 @@ def test_key_ends_watched_run(driver, base, failures):
     result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "last.png", GREEN)
     failures.check(matches(result), f"that run's end ({frames} frames) against --cycles 1 --screenshot: "
                                     f"{describe(result)}")
+
+
+def test_host_speed(driver, base, failures):
+    # The host's waits for the vertical sync, under a millisecond long, must
+    # not sleep through it in the browser.
+    driver.get(base + "?speed=host&cycles=1")
+    started = time.monotonic()
+    wait_for_state(driver, "ended", 60)
+    report = driver.find_element("id", "report").text
+    failures.check("Graphics demonstration complete." in report,
+                   f"?speed=host&cycles=1 ends after {time.monotonic() - started:.1f} s wall with its report")
 
 
 def test_bad_parameters(driver, base, failures):
@@ -236,8 +255,9 @@ def test_bad_parameters(driver, base, failures):
 
 
 def save_picture(driver, base, path):
+    driver.set_window_size(900, 780)
     driver.get(base + "?phosphor=amber")
-    wait_for(driver, "return hgcdemo.frames >= 200", "four seconds of the run", 30)
+    wait_for(driver, "return hgcdemo.frames >= 226", "four and a half seconds of the run", 30)
     driver.find_element("id", "pause").click()
     wait_for_state(driver, "paused", 5)
     driver.save_screenshot(path)
@@ -255,16 +275,19 @@ def measure(driver, base, hgcdemo, folder):
     rate = (frames_after - frames) / ((wall_after - wall) / 1000)
     print(f"at the pc's speed: {rate:.2f} frames a wall second (the card's 50.05 Hz in real time)")
 
-    driver.get(base + "?fast&cycles=3")
+    # Fifty cycles, long enough for the browser's compiler to have settled;
+    # the native program scans every frame out too, for its screenshot.
+    driver.get(base + "?fast&cycles=50")
     wait_for_state(driver, "ended", 120)
     first_ms, ended_ms, frames = driver.execute_script(
         "return [hgcdemo.first_frame_ms, hgcdemo.ended_ms, hgcdemo.frames]")
     page_us = (ended_ms - first_ms) * 1000 / frames
     started = time.monotonic()
-    subprocess.run([hgcdemo, "--display", "none", "--fast", "--cycles", "3"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([hgcdemo, "--display", "none", "--fast", "--cycles", "50", "--screenshot",
+                    os.path.join(folder, "fifty.png")], check=True, stdout=subprocess.DEVNULL)
     native_us = (time.monotonic() - started) * 1e6 / frames
-    print(f"?fast&cycles=3, {frames} frames: {page_us:.0f} us a frame on the page, "
-          f"{native_us:.0f} us natively (--display none --fast --cycles 3, its start included)")
+    print(f"?fast&cycles=50, {frames} frames: {page_us:.1f} us a frame on the page, {native_us:.1f} us "
+          f"natively (--display none --fast --cycles 50 --screenshot, its start included)")
 
 
 def main():
@@ -307,9 +330,11 @@ def main():
             options.add_argument(flag)
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
-            test_fast_run(driver, base, failures)
-            test_key_ends_watched_run(driver, base, failures)
-            test_bad_parameters(driver, base, failures)
+            for test in (test_fast_run, test_key_ends_watched_run, test_host_speed, test_bad_parameters):
+                try:
+                    test(driver, base, failures)
+                except TimeoutError as timeout:
+                    failures.check(False, f"{test.__name__}: {timeout}")
             if arguments.picture:
                 save_picture(driver, base, arguments.picture)
             if arguments.measure:

@@ -105,10 +105,13 @@ function control(id, type, act) {
 control("pause", "click", () => Module.page_events.push([event_kind.pause, 0]));
 control("speed", "change", select => Module.page_events.push([event_kind.speed, Number(select.value)]));
 control("phosphor", "change", select => Module.page_events.push([event_kind.phosphor, parseInt(select.value, 16)]));
-control("fullscreen", "click", () => {
+// The bar is out of sight in fullscreen: a double click or Esc leaves it.
+const toggle_fullscreen = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else element("monitor").requestFullscreen();
-});
+};
+control("fullscreen", "click", toggle_fullscreen);
+element("monitor").addEventListener("dblclick", toggle_fullscreen);
 control("screenshot", "click", () => {
     const stamp = new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
     canvas.toBlob(blob => {
