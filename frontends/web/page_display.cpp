@@ -1,6 +1,8 @@
 #include "frontends/web/page_display.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <emscripten.h>
 
@@ -60,6 +62,9 @@ SpeedSetting setting_of(PageSpeed speed, machine::Speed current)
     }
     return {Speed::pc, Pacing::real_time, 1, "pc 4.77 MHz"};
 }
+
+// A number the page sent as a whole one: a key's usage, a speed, a colour.
+std::uint32_t whole(double value) { return value >= 0 && value <= UINT32_MAX ? static_cast<std::uint32_t>(value) : 0; }
 
 PageSpeed speed_of(const machine::Machine& pc)
 {
@@ -136,21 +141,20 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
         case PageEvent::key_up:
             if (ended_) break;
             // The page sends a key's USB usage, which SDL's scancodes are too.
-            if (const auto code = pc_scan_code(static_cast<SDL_Scancode>(value)))
+            if (const auto code = pc_scan_code(static_cast<SDL_Scancode>(whole(value))))
                 keyboard.receive(event == PageEvent::key_down ? *code
                                                               : static_cast<std::uint8_t>(*code | machine::scan::release));
             break;
         case PageEvent::pause: paused_ = !paused_; break;
-        case PageEvent::speed: set_speed(static_cast<PageSpeed>(value)); break;
+        case PageEvent::speed: set_speed(static_cast<PageSpeed>(std::min(whole(value), static_cast<std::uint32_t>(PageSpeed::turbo)))); break;
         case PageEvent::phosphor:
-            phosphor_ = Colour{static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> 16),
-                               static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> 8),
-                               static_cast<std::uint8_t>(static_cast<std::uint32_t>(value))};
+            phosphor_ = Colour{static_cast<std::uint8_t>(whole(value) >> 16), static_cast<std::uint8_t>(whole(value) >> 8),
+                               static_cast<std::uint8_t>(whole(value))};
             stale_ = true;
             present();
             break;
         case PageEvent::keep_frame_at:
-            kept_.push_back({static_cast<std::uint64_t>(std::llround(value * machine::Card::dot_clock_hz)), {}});
+            kept_.push_back({static_cast<std::uint64_t>(std::llround(std::max(0.0, value) * machine::Card::dot_clock_hz)), {}});
             break;
         case PageEvent::none: break;
         }
@@ -160,7 +164,6 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
 
 void PageDisplay::set_speed(PageSpeed speed)
 {
-    if (speed < PageSpeed::sixteenth || speed > PageSpeed::turbo) return;
     const SpeedSetting setting = setting_of(speed, pc_.speed());
     speed_ = speed;
     pc_.set_speed(setting.speed);
