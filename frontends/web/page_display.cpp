@@ -136,26 +136,32 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
 {
     double value = 0;
     for (PageEvent event; (event = static_cast<PageEvent>(page_next_event(&value))) != PageEvent::none;) {
+        const std::uint32_t number = whole(value);
         switch (event) {
         case PageEvent::key_down:
-        case PageEvent::key_up:
-            if (ended_) break;
+        case PageEvent::key_up: {
             // The page sends a key's USB usage, which SDL's scancodes are too.
-            if (const auto code = pc_scan_code(static_cast<SDL_Scancode>(whole(value))))
-                keyboard.receive(event == PageEvent::key_down ? *code
-                                                              : static_cast<std::uint8_t>(*code | machine::scan::release));
+            const auto code = pc_scan_code(static_cast<SDL_Scancode>(number));
+            if (!code || ended_) break;
+            const bool down = event == PageEvent::key_down;
+            keyboard.receive(down ? *code : static_cast<std::uint8_t>(*code | machine::scan::release));
             break;
+        }
         case PageEvent::pause: paused_ = !paused_; break;
-        case PageEvent::speed: set_speed(static_cast<PageSpeed>(std::min(whole(value), static_cast<std::uint32_t>(PageSpeed::turbo)))); break;
+        case PageEvent::speed:
+            set_speed(static_cast<PageSpeed>(std::min(number, static_cast<std::uint32_t>(PageSpeed::turbo))));
+            break;
         case PageEvent::phosphor:
-            phosphor_ = Colour{static_cast<std::uint8_t>(whole(value) >> 16), static_cast<std::uint8_t>(whole(value) >> 8),
-                               static_cast<std::uint8_t>(whole(value))};
+            phosphor_ = Colour{static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 8),
+                               static_cast<std::uint8_t>(number)};
             stale_ = true;
             present();
             break;
-        case PageEvent::keep_frame_at:
-            kept_.push_back({static_cast<std::uint64_t>(std::llround(std::max(0.0, value) * machine::Card::dot_clock_hz)), {}});
+        case PageEvent::keep_frame_at: {
+            const double seconds = std::max(0.0, value);
+            kept_.push_back({static_cast<std::uint64_t>(std::llround(seconds * machine::Card::dot_clock_hz)), {}});
             break;
+        }
         case PageEvent::none: break;
         }
         announce();

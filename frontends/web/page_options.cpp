@@ -29,7 +29,8 @@ std::string decoded(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+                   hex_digit(text[i + 2]) >= 0) {
             out += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
             i += 2;
         } else {
@@ -89,7 +90,8 @@ PageAddress parse_page_address(std::string_view query)
             if (const std::optional<Colour> colour = parse_phosphor(value.value_or(""))) options.phosphor = *colour;
             else problem(quoted(value.value_or("")) + " is not green, amber, white or six hex digits; green it is");
         } else {
-            address.problems.push_back(quoted(name) + " is not a parameter of this page (speed, cycles, fast, phosphor, paused)");
+            address.problems.push_back(quoted(name) +
+                                       " is not a parameter of this page (speed, cycles, fast, phosphor, paused)");
         }
     }
     if (fast && options.speed == machine::Speed::host)
