@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
+#include "machine/host_wait.hpp"
 #include "seam/pc.hpp"
 
 namespace machine {
@@ -110,7 +110,7 @@ void Machine::before_status_read()
         const std::uint64_t edge = bus.cycles < bus.window_start ? bus.window_start
                                    : bus.cycles < bus.window_end  ? bus.window_end
                                                                   : dots_to_cycles(frame_start_dots_ + timing_.length);
-        std::this_thread::sleep_until(wall_time_of(cycles_to_dots(edge)));
+        wait_until(wall_time_of(cycles_to_dots(edge)));
         bus.cycles = std::max(bus.cycles, edge);
         if (bus.cycles >= bus.deadline) reach_deadline();
     }
@@ -243,7 +243,7 @@ void Machine::pace_to(std::uint64_t dots)
 {
     const auto due = wall_time_of(dots);
     const auto now = std::chrono::steady_clock::now();
-    if (due > now) std::this_thread::sleep_until(due);
+    if (due > now) rest_until(due);
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;
 }
 

@@ -11,6 +11,11 @@ std::uint32_t argb(Colour colour)
     return 0xFF000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
 }
 
+std::uint32_t canvas_rgba(Colour colour)
+{
+    return 0xFF000000u | std::uint32_t{colour.blue} << 16 | std::uint32_t{colour.green} << 8 | colour.red;
+}
+
 TexelColours argb_colours(Colour phosphor)
 {
     return {argb(black), argb(phosphor), argb(level_colour(phosphor, machine::Level::intense))};
@@ -18,7 +23,7 @@ TexelColours argb_colours(Colour phosphor)
 
 void TexelExpander::expand(const machine::Picture& picture, Colour phosphor, void* texels, int pitch)
 {
-    const TexelColours colours = argb_colours(phosphor);
+    const TexelColours colours{pack_(black), pack_(phosphor), pack_(level_colour(phosphor, machine::Level::intense))};
     for (int y = 0; y < picture.height; ++y)
         expand_row(picture, y, colours,
                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch));

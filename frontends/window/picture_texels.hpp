@@ -10,6 +10,8 @@
 namespace frontends {
 
 std::uint32_t argb(Colour colour);
+// A canvas's ImageData as a little-endian 32-bit word: red in the low byte.
+std::uint32_t canvas_rgba(Colour colour);
 
 // The three levels as texels of whatever 32-bit format the target has.
 struct TexelColours {
@@ -22,12 +24,16 @@ TexelColours argb_colours(Colour phosphor);
 
 class TexelExpander {
 public:
-    // Writes `picture` in `phosphor`'s colours into ARGB8888 rows `pitch` bytes apart at `texels`.
+    using Packing = std::uint32_t (*)(Colour colour);
+    explicit TexelExpander(Packing pack = argb) : pack_(pack) {}
+
+    // Writes `picture` in `phosphor`'s colours, packed so, into rows `pitch` bytes apart at `texels`.
     void expand(const machine::Picture& picture, Colour phosphor, void* texels, int pitch);
     // Writes row `y` of `picture` as `picture.width` texels at `out`.
     void expand_row(const machine::Picture& picture, int y, const TexelColours& colours, std::uint32_t* out);
 
 private:
+    Packing pack_;
     // A byte's eight pixels, dark or lit, for each of its 256 patterns.
     std::array<std::array<std::uint32_t, 8>, 256> expanded_{};
     std::uint32_t expanded_dark_ = 0, expanded_lit_ = 0;  // the colours `expanded_` holds

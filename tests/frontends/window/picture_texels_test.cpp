@@ -21,7 +21,8 @@ Level level_at(const machine::Picture& picture, int x, int y)
 }
 
 // Expands into rows wider than the picture; the spare texels must stay untouched.
-void expect_texels(frontends::TexelExpander& expander, const machine::Picture& picture, Colour phosphor)
+void expect_texels(frontends::TexelExpander& expander, const machine::Picture& picture, Colour phosphor,
+                   frontends::TexelExpander::Packing pack = frontends::argb)
 {
     constexpr std::uint32_t untouched = 0x12345678;
     const int row_texels = picture.width + 3;
@@ -34,7 +35,7 @@ void expect_texels(frontends::TexelExpander& expander, const machine::Picture& p
                 ASSERT_EQ(texel, untouched) << "past the row at " << x << "," << y;
                 continue;
             }
-            ASSERT_EQ(texel, frontends::argb(frontends::level_colour(phosphor, level_at(picture, x, y))))
+            ASSERT_EQ(texel, pack(frontends::level_colour(phosphor, level_at(picture, x, y))))
                 << "pixel " << x << "," << y << " of " << picture.width << " x " << picture.height;
         }
     }
@@ -44,6 +45,13 @@ TEST(PictureTexels, ColoursAreOpaqueRedGreenBlue)
 {
     EXPECT_EQ(frontends::argb(Colour{0x12, 0x34, 0x56}), 0xFF123456u);
     EXPECT_EQ(frontends::argb(frontends::black), 0xFF000000u);
+}
+
+// The page's canvas takes bytes R, G, B, A: little-endian, the word reads A B G R.
+TEST(PictureTexels, CanvasColoursAreRedGreenBlueOpaqueInMemory)
+{
+    EXPECT_EQ(frontends::canvas_rgba(Colour{0x12, 0x34, 0x56}), 0xFF563412u);
+    EXPECT_EQ(frontends::canvas_rgba(frontends::black), 0xFF000000u);
 }
 
 TEST(PictureTexels, EachLevelShowsInItsColour)
@@ -59,6 +67,8 @@ TEST(PictureTexels, EachLevelShowsInItsColour)
     frontends::TexelExpander expander;
     expect_texels(expander, picture, frontends::green_phosphor);
     expect_texels(expander, picture, frontends::amber_phosphor);
+    frontends::TexelExpander canvas(frontends::canvas_rgba);
+    expect_texels(canvas, picture, frontends::amber_phosphor, frontends::canvas_rgba);
 }
 
 TEST(PictureTexels, RandomPicturesWithAndWithoutIntensePixels)

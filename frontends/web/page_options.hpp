@@ -1,0 +1,34 @@
+#pragma once
+// What the page's address asks for, as the program's options do:
+// ?speed=pc|at|host, ?cycles=N, ?fast, ?phosphor=COLOUR, and ?paused to
+// start paused on the first frame. A bad parameter is named in a problem
+// and leaves its default; the page shows the problems and runs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/common/phosphor.hpp"
+#include "machine/machine.hpp"
+#include "machine/speed.hpp"
+
+namespace frontends {
+
+struct PageOptions {
+    machine::Speed speed = machine::Speed::pc;
+    machine::Pacing pacing = machine::Pacing::real_time;
+    std::optional<std::uint64_t> cycles;  // unset: until a key
+    Colour phosphor = green_phosphor;
+    bool start_paused = false;
+};
+
+struct PageAddress {
+    PageOptions options;
+    std::vector<std::string> problems;  // one line each, for the page to show
+};
+
+// `query` is the address after its '?', percent-encoded as a browser sends it.
+PageAddress parse_page_address(std::string_view query);
+
+}  // namespace frontends

@@ -1,0 +1,124 @@
+// The page's side of frontends/web/page_display.cpp: the canvas, the keys
+// and the bar of controls. The program calls in through Module.page_* and
+// takes what the page sends from Module.page_events at each frame's end.
+"use strict";
+
+const event_kind = { key_down: 1, key_up: 2, pause: 3, speed: 4, phosphor: 5, keep_frame_at: 6 };
+
+// KeyboardEvent.code to the key's USB usage (by position, as the window's SDL
+// scancodes are); the program maps usages to the PC's scan codes.
+const usages = (() => {
+    const table = {};
+    for (let i = 0; i < 26; ++i) table["Key" + String.fromCharCode(65 + i)] = 4 + i;
+    for (let i = 1; i <= 9; ++i) table["Digit" + i] = 29 + i;
+    table.Digit0 = 39;
+    for (let i = 1; i <= 12; ++i) table["F" + i] = 57 + i;
+    for (let i = 1; i <= 9; ++i) table["Numpad" + i] = 88 + i;
+    const named = {
+        Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
+        BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54, Period: 55, Slash: 56,
+        CapsLock: 57, ScrollLock: 71, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78,
+        ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumLock: 83, NumpadDivide: 84,
+        NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99,
+        ControlLeft: 224, ShiftLeft: 225, AltLeft: 226, ControlRight: 228, ShiftRight: 229, AltRight: 230,
+    };
+    return Object.assign(table, named);
+})();
+
+const element = id => document.getElementById(id);
+const canvas = element("screen");
+const context = canvas.getContext("2d");
+
+// What a test or a curious reader may look at: frames finished when the
+// canvas was last drawn, when the first was drawn and when the run ended
+// (performance.now()), and the frames kept on request.
+const hgcdemo = window.hgcdemo = {
+    frames: 0,
+    kept: [],
+    keep_frame_at(seconds) { Module.page_events.push([event_kind.keep_frame_at, seconds]); },
+};
+
+function say(text) {
+    const messages = element("messages");
+    messages.hidden = false;
+    messages.textContent += text + "\n";
+}
+
+var Module = {
+    arguments: [location.search.slice(1)],
+    canvas: canvas,
+    page_events: [],
+    print(text) { element("report").textContent += text + "\n"; },
+    printErr: say,
+    onAbort(what) { say("hgcdemo stopped: " + what); },
+
+    page_show(texels, width, height, frames) {
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+        }
+        context.putImageData(new ImageData(texels, width, height), 0, 0);
+        hgcdemo.frames = frames;
+        if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
+    },
+    page_announce(state, status, speed, phosphor) {
+        document.body.dataset.state = state;
+        if (state === "ended") hgcdemo.ended_ms = performance.now();
+        element("status").textContent = status;
+        element("pause").textContent = state === "paused" ? "go on" : "pause";
+        element("pause").disabled = element("speed").disabled = state === "ended";
+        element("speed").value = String(speed);
+        const select = element("phosphor");
+        const hex = phosphor.toString(16).toUpperCase().padStart(6, "0");
+        if (![...select.options].some(option => option.value === hex)) select.add(new Option(hex, hex));
+        select.value = hex;
+    },
+    page_keep(index, seconds, bits, intense, stride, width, height) {
+        const levels = new Uint8Array(width * height);
+        for (let y = 0; y < height; ++y)
+            for (let x = 0; x < width; ++x) {
+                const byte = y * stride + (x >> 3), mask = 0x80 >> (x & 7);
+                levels[y * width + x] = bits[byte] & mask ? (intense[byte] & mask ? 2 : 1) : 0;
+            }
+        hgcdemo.kept[index] = { seconds, width, height, levels };
+    },
+};
+
+// Ctrl with another key stays the browser's (reload, find, close).
+function send_key(event, kind) {
+    if (event.target instanceof HTMLSelectElement || event.ctrlKey && event.code !== "ControlLeft") return;
+    const usage = usages[event.code];
+    if (usage === undefined) return;
+    event.preventDefault();
+    Module.page_events.push([kind, usage]);
+}
+document.addEventListener("keydown", event => send_key(event, event_kind.key_down));
+document.addEventListener("keyup", event => send_key(event, event_kind.key_up));
+
+// A control clicked gives the keys back to the PC.
+function control(id, type, act) {
+    element(id).addEventListener(type, () => {
+        act(element(id));
+        element(id).blur();
+    });
+}
+control("pause", "click", () => Module.page_events.push([event_kind.pause, 0]));
+control("speed", "change", select => Module.page_events.push([event_kind.speed, Number(select.value)]));
+control("phosphor", "change", select => Module.page_events.push([event_kind.phosphor, parseInt(select.value, 16)]));
+// The bar is out of sight in fullscreen: a double click or Esc leaves it.
+const toggle_fullscreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else element("monitor").requestFullscreen();
+};
+control("fullscreen", "click", toggle_fullscreen);
+element("monitor").addEventListener("dblclick", toggle_fullscreen);
+control("screenshot", "click", () => {
+    const stamp = new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
+    canvas.toBlob(blob => {
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(blob);
+        link.download = "hgcdemo-" + stamp + ".png";
+        link.click();
+        URL.revokeObjectURL(link.href);
+    }, "image/png");
+});

@@ -1,0 +1,87 @@
+// The page's address means what the program's options mean: each parameter
+// sets its option, percent-encoding is undone, and a bad or unknown
+// parameter is named in a problem while its option keeps the default.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontends/web/page_options.hpp"
+
+namespace {
+
+using frontends::Colour;
+using frontends::parse_page_address;
+using machine::Pacing;
+using machine::Speed;
+
+TEST(PageOptions, AnEmptyAddressGivesTheDefaults)
+{
+    const frontends::PageAddress address = parse_page_address("");
+    EXPECT_TRUE(address.problems.empty());
+    EXPECT_EQ(address.options.speed, Speed::pc);
+    EXPECT_EQ(address.options.pacing, Pacing::real_time);
+    EXPECT_FALSE(address.options.cycles);
+    EXPECT_EQ(address.options.phosphor, frontends::green_phosphor);
+    EXPECT_FALSE(address.options.start_paused);
+}
+
+TEST(PageOptions, EachParameterSetsItsOption)
+{
+    const frontends::PageAddress address = parse_page_address("speed=at&cycles=3&fast&phosphor=%23102030&paused");
+    EXPECT_TRUE(address.problems.empty());
+    EXPECT_EQ(address.options.speed, Speed::at);
+    EXPECT_EQ(address.options.pacing, Pacing::fast);
+    EXPECT_EQ(address.options.cycles, 3u);
+    EXPECT_EQ(address.options.phosphor, (Colour{0x10, 0x20, 0x30}));
+    EXPECT_TRUE(address.options.start_paused);
+}
+
+TEST(PageOptions, NamedValuesAndEdgesOfCounts)
+{
+    EXPECT_EQ(parse_page_address("speed=host").options.speed, Speed::host);
+    EXPECT_EQ(parse_page_address("phosphor=amber").options.phosphor, frontends::amber_phosphor);
+    EXPECT_EQ(parse_page_address("cycles=0").options.cycles, 0u);
+    EXPECT_EQ(parse_page_address("cycles=18446744073709551615").options.cycles, UINT64_MAX);
+    EXPECT_EQ(parse_page_address("&&fast&").options.pacing, Pacing::fast);
+}
+
+struct BadCase {
+    const char* query;
+    const char* problem;
+};
+
+TEST(PageOptions, BadParametersAreNamedAndLeaveTheDefaults)
+{
+    const BadCase cases[] = {
+        {"speed=xt", "speed: 'xt' is not pc, at or host; running at pc"},
+        {"speed", "speed: '' is not pc, at or host; running at pc"},
+        {"cycles=-1", "cycles: '-1' is not a whole number; running until a key"},
+        {"cycles=18446744073709551616", "cycles: '18446744073709551616' is not a whole number; running until a key"},
+        {"cycles=2x", "cycles: '2x' is not a whole number; running until a key"},
+        {"phosphor=blue", "phosphor: 'blue' is not green, amber, white or six hex digits; green it is"},
+        {"fast=yes", "fast: takes no value, not 'yes'"},
+        {"paused=1", "paused: takes no value, not '1'"},
+        {"colour=green", "'colour' is not a parameter of this page (speed, cycles, fast, phosphor, paused)"},
+        {"speed=host&fast", "fast: has no effect with speed=host, which always keeps the wall clock's time"},
+        {"speed=%3Cb%3E", "speed: '<b>' is not pc, at or host; running at pc"},
+    };
+    for (const BadCase& bad : cases) {
+        const frontends::PageAddress address = parse_page_address(bad.query);
+        ASSERT_EQ(address.problems.size(), 1u) << bad.query;
+        EXPECT_EQ(address.problems.front(), bad.problem) << bad.query;
+        EXPECT_EQ(address.options.pacing, Pacing::real_time) << bad.query;
+        EXPECT_FALSE(address.options.cycles) << bad.query;
+        EXPECT_EQ(address.options.phosphor, frontends::green_phosphor) << bad.query;
+        EXPECT_FALSE(address.options.start_paused) << bad.query;
+    }
+    EXPECT_EQ(parse_page_address("speed=host&fast").options.speed, Speed::host);
+}
+
+TEST(PageOptions, EveryProblemIsTold)
+{
+    const frontends::PageAddress address = parse_page_address("speed=1&cycles=x&fast&phosphor=");
+    EXPECT_EQ(address.problems.size(), 3u);
+    EXPECT_EQ(address.options.pacing, Pacing::fast);
+}
+
+}  // namespace
