@@ -283,6 +283,33 @@ TEST(GifRecording, EachShapeHoldsTheSameFrames)
     }
 }
 
+// A PNG file opened and its header read, closed again at the end; a libpng
+// error while reading the header leaves `header_read` false.
+struct ReadPng {
+    explicit ReadPng(const std::string& path) : file(std::fopen(path.c_str(), "rb"))
+    {
+        if (file == nullptr) return;
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) != 0) return;
+        png_init_io(png, file);
+        png_read_info(png, info);
+        header_read = true;
+    }
+    ~ReadPng()
+    {
+        if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
+        if (file != nullptr) std::fclose(file);
+    }
+    ReadPng(const ReadPng&) = delete;
+    ReadPng& operator=(const ReadPng&) = delete;
+
+    std::FILE* file;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    bool header_read = false;
+};
+
 TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
 {
     const tests::ScratchFolder folder("recordings");
@@ -292,13 +319,10 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
     picture.bits[0] = 0x80;  // the top-left pixel
     ASSERT_EQ(failure(frontends::save_png(folder.file("shot.png"), picture, frontends::amber_phosphor)), "");
 
-    std::FILE* file = std::fopen(folder.file("shot.png").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
-    png_init_io(png, file);
-    png_read_info(png, info);
+    ReadPng read(folder.file("shot.png"));
+    ASSERT_TRUE(read.header_read);
+    png_structp png = read.png;
+    png_infop info = read.info;
     EXPECT_EQ(png_get_image_width(png, info), 720u);
     EXPECT_EQ(png_get_image_height(png, info), 348u);
     EXPECT_EQ(png_get_bit_depth(png, info), 1);
@@ -318,8 +342,6 @@ TEST(PngImage, HoldsThePictureAtOneBitAPixelWithThePixelShape)
     EXPECT_EQ(down, 29u);
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture.stride) * 348);
     for (int y = 0; y < 348; ++y) png_read_row(png, rows.data() + static_cast<std::size_t>(y * picture.stride), nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     EXPECT_EQ(rows, picture.bits);
 }
 
@@ -399,13 +421,10 @@ TEST(PngImage, HoldsIntensePixelsAtTwoBitsAPixelWithTheTextScreensShape)
     picture.put(719, 349, machine::Level::intense);
     ASSERT_EQ(failure(frontends::save_png(folder.file("text.png"), picture, frontends::green_phosphor)), "");
 
-    std::FILE* file = std::fopen(folder.file("text.png").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
-    png_init_io(png, file);
-    png_read_info(png, info);
+    ReadPng read(folder.file("text.png"));
+    ASSERT_TRUE(read.header_read);
+    png_structp png = read.png;
+    png_infop info = read.info;
     EXPECT_EQ(png_get_image_height(png, info), 350u);
     EXPECT_EQ(png_get_bit_depth(png, info), 2);
     png_colorp palette = nullptr;
@@ -426,8 +445,6 @@ TEST(PngImage, HoldsIntensePixelsAtTwoBitsAPixelWithTheTextScreensShape)
     EXPECT_EQ(row[0], 0x60) << "normal, then intense, then two dark pixels";
     for (int y = 1; y < 350; ++y) png_read_row(png, row.data(), nullptr);
     EXPECT_EQ(row[179], 0x02);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
 }
 
 TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
