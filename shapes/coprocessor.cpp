@@ -1,6 +1,6 @@
 #include "shapes/coprocessor.hpp"
 
-#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -25,7 +25,8 @@ __extension__ typedef unsigned __int128 u128;
 // truncation is the slowest part of a circle.
 std::int16_t scale(std::int32_t value, double factor)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(factor);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &factor, sizeof bits);
     const auto exponent_field = static_cast<int>(bits >> 52 & 0x7FF);
     if (exponent_field == 0x7FF) return truncate_to_int16(static_cast<long double>(value) * static_cast<long double>(factor));
     constexpr std::uint64_t implicit_bit = std::uint64_t{1} << 52;
