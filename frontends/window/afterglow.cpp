@@ -8,9 +8,9 @@ namespace frontends {
 
 namespace {
 
-// Half of one 8-bit step from black to the brightest phosphor: a fade this
-// close to its target looks the same as the target.
-constexpr std::uint32_t unseen = glow_normal / 255 / 2;
+// One 8-bit step from black to the brightest phosphor: a fade closer than
+// this to its target is at most a step from it, the target's own colour or the next.
+constexpr std::uint32_t unseen = glow_normal / 255;
 
 std::uint8_t between(std::uint8_t from, std::uint8_t to, double share)
 {
@@ -34,11 +34,12 @@ std::uint32_t glow_kept(double seconds, double time_constant_seconds)
     return static_cast<std::uint32_t>(std::clamp(std::round(65536 * std::exp(-seconds / time_constant_seconds)), 0.0, 65535.0));
 }
 
+// Without branches, so that a row's loop over it vectorises.
 Glow decay_glow(Glow glow, Glow target, std::uint32_t kept)
 {
-    if (glow <= target) return target;
-    const std::uint32_t left = (static_cast<std::uint32_t>(glow - target) * kept) >> 16;
-    return static_cast<Glow>(left < unseen ? target : target + left);
+    const std::uint32_t above = glow > target ? std::uint32_t{glow} - target : 0;
+    const std::uint32_t left = (above * kept) >> 16;
+    return static_cast<Glow>(target + (left < unseen ? 0 : left));
 }
 
 // The fade works in the colours' own steps, as the window mixes them when it
@@ -65,6 +66,14 @@ GlowRamp::GlowRamp(Colour phosphor, const std::function<std::uint32_t(Colour)>& 
             texel_of(colour_at(phosphor, static_cast<Glow>(step * glow_intense / (steps - 1))));
 }
 
+Afterglow::Afterglow(double time_constant_seconds) : time_constant_seconds_(time_constant_seconds)
+{
+    for (int pattern = 0; pattern < 256; ++pattern)
+        for (int bit = 0; bit < 8; ++bit)
+            normal_eight_[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(bit)] =
+                (pattern & (0x80 >> bit)) != 0 ? glow_normal : 0;
+}
+
 bool Afterglow::advance(const machine::Picture& picture, double seconds)
 {
     const auto row_length = static_cast<std::size_t>(picture.width);
@@ -80,6 +89,7 @@ bool Afterglow::advance(const machine::Picture& picture, double seconds)
                                                    : machine::Level::normal);
         changed_.assign(static_cast<std::size_t>(height_), true);
         fading_.assign(static_cast<std::size_t>(height_), false);
+        targets_.assign(static_cast<std::size_t>(picture.stride) * 8, 0);
         picture_ = picture;
         return true;
     }
@@ -96,20 +106,28 @@ bool Afterglow::advance(const machine::Picture& picture, double seconds)
         if (!fading_[row] && std::equal(bits, bits + picture.stride, picture_.bits.data() + offset) &&
             std::equal(intense, intense + picture.stride, picture_.intense.data() + offset))
             continue;
+        // The row's targets first, a byte's eight at a time, so that the fade's loop has no bits to pick.
+        for (int byte = 0; byte < picture.stride; ++byte) {
+            Glow* eight = targets_.data() + static_cast<std::size_t>(byte) * 8;
+            std::copy_n(normal_eight_[bits[byte]].begin(), 8, eight);
+            if (intense[byte] != 0)
+                for (int bit = 0; bit < 8; ++bit)
+                    if ((intense[byte] & (0x80 >> bit)) != 0) eight[bit] = glow_intense;
+        }
         Glow* glow = glow_.data() + row * row_length;
-        bool changed = false, fading = false;
-        for (int x = 0; x < width_; ++x) {
-            const int mask = 0x80 >> (x & 7);
-            const Glow target = (bits[x >> 3] & mask) == 0 ? 0 : (intense[x >> 3] & mask) != 0 ? glow_intense : glow_normal;
+        std::uint32_t changed = 0, fading = 0;  // bits that differ: integers, so that the loop vectorises
+        for (std::size_t x = 0; x < row_length; ++x) {
+            const Glow target = targets_[x];
             const Glow next = decay_glow(glow[x], target, kept_);
-            changed |= next != glow[x];  // no early exit: it vectorises
-            fading |= next != target;
+            changed |= static_cast<std::uint32_t>(next ^ glow[x]);
+            fading |= static_cast<std::uint32_t>(next ^ target);
             glow[x] = next;
         }
-        fading_[row] = fading;
-        if (changed) changed_[row] = any_changed = true;
+        fading_[row] = fading != 0;
+        if (changed != 0) changed_[row] = any_changed = true;
+        std::copy_n(bits, picture.stride, picture_.bits.data() + offset);
+        std::copy_n(intense, picture.stride, picture_.intense.data() + offset);
     }
-    picture_ = picture;
     return any_changed;
 }
 

@@ -34,7 +34,7 @@ std::uint32_t glow_kept(double seconds, double time_constant_seconds);
 
 // A pixel at `glow` one frame later, the beam driving it to `target`, with
 // `kept` from `glow_kept`: up at once, or down by the exponential law; once
-// less than half the faintest colour step above its target, at the target.
+// less than the faintest colour step above its target, at the target.
 Glow decay_glow(Glow glow, Glow target, std::uint32_t kept);
 
 // Texels of each glow: black up to the phosphor, then on up to its intense
@@ -55,7 +55,7 @@ private:
 
 class Afterglow {
 public:
-    explicit Afterglow(double time_constant_seconds) : time_constant_seconds_(time_constant_seconds) {}
+    explicit Afterglow(double time_constant_seconds);
 
     // Takes the card's frame that ended `seconds` after the one before; true
     // when any pixel's glow changed. A picture of another size starts afresh.
@@ -78,6 +78,8 @@ private:
     machine::Picture picture_;   // the last frame's, whose rows are the targets
     double kept_for_ = -1;       // the frame length `kept_` was worked out for
     std::uint32_t kept_ = 0;
+    std::vector<Glow> targets_;  // one row's
+    std::array<std::array<Glow, 8>, 256> normal_eight_{};  // a byte's eight targets, for each of its patterns
 };
 
 }  // namespace frontends

@@ -49,7 +49,7 @@ TEST(Afterglow, FadesByTheTimeConstantsLawAndComesBackAtOnce)
     for (const Case& c : cases) {
         const double start = frontends::glow_of(c.from), target = frontends::glow_of(c.to);
         // Until it is within a colour step of black, the glow left is e^(-t/τ) of the start's, to the rounding of 16 bits.
-        const int bound = static_cast<int>(std::ceil(time_constant / frame_seconds * std::log(65536.0 / 64))) + 1;
+        const int bound = static_cast<int>(std::ceil(time_constant / frame_seconds * std::log(65536.0 / 128))) + 1;
         frontends::Afterglow afterglow(time_constant);
         afterglow.advance(picture_with(c.from), frame_seconds);
         EXPECT_EQ(afterglow.at(100, 200), frontends::glow_of(c.from)) << c.name << ": lit at once";
