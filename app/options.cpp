@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "app/failure.hpp"
+#include "frontends/window/afterglow.hpp"
 
 namespace app {
 
 namespace {
 
 constexpr int greatest_seconds = 1'000'000'000;  // about 32 years of a run
+constexpr int longest_afterglow_ms = 10'000;      // far past any phosphor, short of a picture that never clears
 
 // Text from the command line as an error line shows it: controls escaped.
 std::string in_quotes(std::string_view text) { return "'" + escape_controls(text) + "'"; }
@@ -45,6 +47,18 @@ const CLI::Validator seconds(
         return {};
     },
     "SECONDS");
+
+// The afterglow's time constant: a whole number of milliseconds, 1 or more.
+const CLI::Validator afterglow_milliseconds(
+    [](std::string& text) -> std::string {
+        int value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc() || stop != end || value < 1 || value > longest_afterglow_ms)
+            return in_quotes(text) + " is not a whole number of milliseconds from 1 to " + std::to_string(longest_afterglow_ms);
+        return {};
+    },
+    "MS");
 
 const CLI::Validator phosphor_colour(
     [](std::string& text) -> std::string {
@@ -108,7 +122,7 @@ std::string not_an_option(std::string_view argument)
 
 // Checks the shape of the command line in our own words, before CLI11 reads
 // it: every argument a known option, each option at most once, no value to a
-// flag, and no value missing or empty. Gives what CLI11 is to read, every
+// flag, and no value missing or empty, unless the option's value may be left out. Gives what CLI11 is to read, every
 // option as --name or --name=value, reversed as its parse takes them.
 frontends::ErrorOr<std::vector<std::string>> checked_arguments(CLI::App& cli, const Wanted& wanted, int argc,
                                                                char** argv)
@@ -139,6 +153,10 @@ frontends::ErrorOr<std::vector<std::string>> checked_arguments(CLI::App& cli, co
             value = argument.substr(equals + 1);
         else if (at + 1 < argc && !is_option(argv[at + 1]))
             value = argv[++at];
+        if (value.empty() && equals == std::string_view::npos && option->get_items_expected_min() == 0) {
+            checked.push_back(name);
+            continue;
+        }
         if (value.empty()) return frontends::Error(name + " needs " + wanted.at(option));
         checked.push_back(name + "=" + std::string(value));
     }
@@ -158,12 +176,12 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
 
     Options options;
     Wanted wanted;
-    const auto add_value = [&](const char* name, auto& value, const char* help, const char* shown, std::string needs) {
+    const auto add_value = [&](const char* name, auto& value, const std::string& help, const char* shown, std::string needs) {
         CLI::Option* option = cli.add_option(name, value, help)->option_text(shown);
         wanted[option] = std::move(needs);
         return option;
     };
-    std::string speed, display, phosphor, record_shape;
+    std::string speed, display, phosphor, record_shape, afterglow;
     bool fast = false;
 
     add_value("--speed", speed,
@@ -202,6 +220,14 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
                  "window: show pixels square instead of filling a 4:3 screen");
     cli.add_flag("--integer-scale", options.layout.whole_numbers_only,
                  "window: scale by whole numbers only, leaving a border");
+    auto* afterglow_option =
+        add_value("--afterglow", afterglow,
+                  "window: pixels gone dark fade as the phosphor's afterglow, with a time constant of MS ms "
+                  "of emulated time (default " +
+                      std::to_string(static_cast<int>(frontends::p39_time_constant_ms)) + ")",
+                  "[=MS]", "a whole number of milliseconds")
+            ->expected(0, 1)
+            ->check(afterglow_milliseconds);
 
     auto arguments = checked_arguments(cli, wanted, argc, argv);
     if (arguments.is_error()) return arguments.error();
@@ -226,6 +252,8 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
     if (!record_shape.empty()) options.record_shape = *find_named(shapes, record_shape);
     if (!phosphor.empty()) options.phosphor = *frontends::parse_phosphor(phosphor);
     if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
+    if (afterglow_option->count() > 0)
+        options.afterglow_ms = afterglow.empty() ? frontends::p39_time_constant_ms : std::stod(afterglow);
     return CommandLine{options, 0};
 }
 

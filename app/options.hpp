@@ -28,6 +28,7 @@ struct Options {
     std::optional<double> screenshot_seconds;  // or of the frame showing at this emulated time
     frontends::Colour phosphor = frontends::green_phosphor;
     frontends::LayoutChoice layout;
+    std::optional<double> afterglow_ms;  // the window's phosphor fades with this time constant; unset: no afterglow
 };
 
 struct CommandLine {

@@ -33,6 +33,26 @@ bool same_row(const machine::Picture& a, const machine::Picture& b, int y)
            std::memcmp(a.intense.data() + offset, b.intense.data() + offset, length) == 0;
 }
 
+// The card's picture as rows, changed where it differs from the one drawn before.
+class PictureRows : public TexelRows {
+public:
+    PictureRows(const machine::Picture& picture, const machine::Picture& drawn, const TexelColours& colours,
+                TexelExpander& expander)
+        : picture_(picture), drawn_(drawn), colours_(colours), expander_(expander)
+    {
+    }
+    int width() const override { return picture_.width; }
+    int height() const override { return picture_.height; }
+    bool row_changed(int y) const override { return !same_row(picture_, drawn_, y); }
+    void expand_row(int y, std::uint32_t* out) override { expander_.expand_row(picture_, y, colours_, out); }
+
+private:
+    const machine::Picture& picture_;
+    const machine::Picture& drawn_;
+    const TexelColours& colours_;
+    TexelExpander& expander_;
+};
+
 }  // namespace
 
 // Two channels at a time, each in 16 bits, so the order of channels is no matter.
@@ -70,23 +90,33 @@ std::vector<PictureScaler::Sample> smoothing_samples(int shown, int count, int w
 std::vector<RowSpan> PictureScaler::draw(const machine::Picture& picture, const PictureLayout& layout,
                                          const TexelColours& colours, const PixelBuffer& buffer)
 {
+    PictureRows rows(picture, picture_, colours, expander_);
+    std::vector<RowSpan> spans = draw(rows, layout, colours, buffer);
+    picture_ = picture;
+    return spans;
+}
+
+std::vector<RowSpan> PictureScaler::draw(TexelRows& source, const PictureLayout& layout, const TexelColours& colours,
+                                         const PixelBuffer& buffer)
+{
     const WindowRectangle& area = layout.destination;
+    const int width = source.width(), height = source.height();
     const bool everything = !drawn_ || buffer != buffer_ || layout != layout_ || colours != colours_ ||
-                            picture.width != picture_.width || picture.height != picture_.height;
+                            width != width_ || height != height_;
     if (everything) {
-        columns_ = smoothing_samples(area.width, picture.width, layout.whole_x);
-        rows_ = smoothing_samples(area.height, picture.height, layout.whole_y);
-        texels_.assign(static_cast<std::size_t>(picture.width), 0);
-        lines_.assign(static_cast<std::size_t>(picture.height) * columns_.size(), 0);
+        columns_ = smoothing_samples(area.width, width, layout.whole_x);
+        rows_ = smoothing_samples(area.height, height, layout.whole_y);
+        texels_.assign(static_cast<std::size_t>(width), 0);
+        lines_.assign(static_cast<std::size_t>(height) * columns_.size(), 0);
         for (int y = 0; y < buffer.height; ++y) std::fill_n(buffer.row(y), buffer.width, colours.dark);
     }
-    // Each changed picture row, scaled across once for all the buffer rows it reaches.
-    std::vector<bool> changed(static_cast<std::size_t>(picture.height), everything);
+    // Each changed row, scaled across once for all the buffer rows it reaches.
+    std::vector<bool> changed(static_cast<std::size_t>(height), everything);
     const std::size_t line_length = columns_.size();
-    for (int y = 0; y < picture.height; ++y) {
-        if (!everything && same_row(picture, picture_, y)) continue;
+    for (int y = 0; y < height; ++y) {
+        if (!everything && !source.row_changed(y)) continue;
         changed[static_cast<std::size_t>(y)] = true;
-        expander_.expand_row(picture, y, colours, texels_.data());
+        source.expand_row(y, texels_.data());
         std::uint32_t* line = lines_.data() + static_cast<std::size_t>(y) * line_length;
         for (std::size_t x = 0; x < line_length; ++x) {
             const Sample& column = columns_[x];
@@ -128,7 +158,8 @@ std::vector<RowSpan> PictureScaler::draw(const machine::Picture& picture, const 
             spans.push_back({y, y + 1});
     }
     drawn_ = true;
-    picture_ = picture;
+    width_ = width;
+    height_ = height;
     layout_ = layout;
     colours_ = colours;
     buffer_ = buffer;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontends/window/afterglow.hpp"
 #include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "machine/picture.hpp"
@@ -31,6 +32,32 @@ struct RowSpan {
     bool operator==(const RowSpan&) const = default;
 };
 
+// The rows a scaler draws: the card's picture, or its afterglow.
+class TexelRows {
+public:
+    virtual ~TexelRows() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Row `y` may differ from what the last draw was given.
+    virtual bool row_changed(int y) const = 0;
+    // Writes row `y` as `width()` texels, in the colours the draw was given, at `out`.
+    virtual void expand_row(int y, std::uint32_t* out) = 0;
+};
+
+// The afterglow as rows, in the colours of `ramp`.
+class GlowRows : public TexelRows {
+public:
+    GlowRows(const Afterglow& afterglow, const GlowRamp& ramp) : afterglow_(afterglow), ramp_(ramp) {}
+    int width() const override { return afterglow_.width(); }
+    int height() const override { return afterglow_.height(); }
+    bool row_changed(int y) const override { return afterglow_.row_changed(y); }
+    void expand_row(int y, std::uint32_t* out) override { afterglow_.expand_row(y, ramp_, out); }
+
+private:
+    const Afterglow& afterglow_;
+    const GlowRamp& ramp_;
+};
+
 class PictureScaler {
 public:
     // Draws `picture` where `layout` puts it in `buffer` and returns the rows
@@ -38,6 +65,10 @@ public:
     // buffer, the layout, the colours or the picture's size changed since the
     // last call; else only those showing picture rows that changed.
     std::vector<RowSpan> draw(const machine::Picture& picture, const PictureLayout& layout, const TexelColours& colours,
+                              const PixelBuffer& buffer);
+    // The same for rows from elsewhere: all of them after a change of size, or
+    // of what `draw` compares; else those that say they changed.
+    std::vector<RowSpan> draw(TexelRows& rows, const PictureLayout& layout, const TexelColours& colours,
                               const PixelBuffer& buffer);
     // The buffer no longer holds what was drawn into it.
     void forget() { drawn_ = false; }
@@ -55,7 +86,8 @@ public:
 
 private:
     bool drawn_ = false;
-    machine::Picture picture_;  // the picture last drawn
+    int width_ = 0, height_ = 0;  // of the rows last drawn
+    machine::Picture picture_;    // the picture last drawn
     PictureLayout layout_;
     TexelColours colours_;
     PixelBuffer buffer_;

@@ -68,7 +68,8 @@ Error open_failed()
 
 }  // namespace
 
-ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, LayoutChoice layout)
+ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, LayoutChoice layout,
+                                                            std::optional<double> afterglow_ms)
 {
     // SIGINT and SIGTERM are the program's own to handle, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -110,12 +111,14 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
         SDL_SetWindowTitle(window, title);
         SDL_ShowWindow(window);
     }
-    return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout));
+    return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout, afterglow_ms));
 }
 
-WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout)
+WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout,
+                             std::optional<double> afterglow_ms)
     : window_(window), renderer_(renderer), phosphor_(phosphor), layout_(layout)
 {
+    if (afterglow_ms) afterglow_.emplace(*afterglow_ms / 1000);
     SDL_StopTextInput();  // keys go to the PC by position; no text events wanted
     IconPixels icon = draw_icon();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon_size, icon_size, 32, icon_size * 4,
@@ -144,6 +147,14 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         picture_ = frame.picture;
         texture_stale_ = stale_ = true;
     }
+    if (afterglow_) {
+        // Each frame's end advances the glow by that frame's emulated time.
+        const bool after = glow_frame_end_ && frame.end_dots > *glow_frame_end_;
+        const double seconds =
+            after ? static_cast<double>(frame.end_dots - *glow_frame_end_) / machine::Card::dot_clock_hz : 0;
+        glow_frame_end_ = frame.end_dots;
+        if (afterglow_->advance(frame.picture, seconds)) texture_stale_ = stale_ = true;
+    }
     if (stale_ && pacer_.due()) present();
 }
 
@@ -168,7 +179,14 @@ void WindowDisplay::upload()
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_texture_, nullptr, &texels, &pitch) != 0) return;
-    texels_.expand(picture, phosphor_, texels, pitch);
+    if (afterglow_) {
+        const GlowRamp& ramp = glow_ramp(nullptr);
+        for (int y = 0; y < afterglow_->height(); ++y)
+            afterglow_->expand_row(y, ramp, reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch));
+        afterglow_->mark_drawn();
+    } else {
+        texels_.expand(picture, phosphor_, texels, pitch);
+    }
     SDL_UnlockTexture(picture_texture_);
     texture_stale_ = false;
 }
@@ -233,7 +251,14 @@ void WindowDisplay::present_on_surface()
     }
     if (SDL_LockSurface(canvas) != 0) return;
     const PixelBuffer buffer{canvas->pixels, canvas->w, canvas->h, canvas->pitch};
-    const std::vector<RowSpan> spans = scaler_.draw(picture_, layout, colours, buffer);
+    std::vector<RowSpan> spans;
+    if (afterglow_) {
+        GlowRows rows(*afterglow_, glow_ramp(canvas->format));
+        spans = scaler_.draw(rows, layout, colours, buffer);
+        afterglow_->mark_drawn();
+    } else {
+        spans = scaler_.draw(picture_, layout, colours, buffer);
+    }
     // The overlay over the rows just drawn, and so over any of its own.
     for (const RowSpan& span : spans) overlay_.blend(buffer, *canvas->format, span.top, span.bottom);
     SDL_UnlockSurface(canvas);
@@ -279,6 +304,20 @@ SDL_Texture* WindowDisplay::blown_up(const PictureLayout& layout)
     SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     return blown_up_;
+}
+
+const GlowRamp& WindowDisplay::glow_ramp(const SDL_PixelFormat* format)
+{
+    const Uint32 format_id = format != nullptr ? format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+    if (!ramp_ || ramp_phosphor_ != phosphor_ || ramp_format_ != format_id) {
+        ramp_.emplace(phosphor_, [format](Colour colour) {
+            return format != nullptr ? static_cast<std::uint32_t>(SDL_MapRGB(format, colour.red, colour.green, colour.blue))
+                                     : argb(colour);
+        });
+        ramp_phosphor_ = phosphor_;
+        ramp_format_ = format_id;
+    }
+    return *ramp_;
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event, machine::Keyboard& keyboard)

@@ -12,9 +12,11 @@
 // scales only the rows that changed into its own surface, which costs a
 // small share of what a renderer's full frames do. A renderer named in
 // SDL_RENDER_DRIVER is used all the same. The notes go over the picture on
-// either path.
+// either path. With an afterglow both draw the phosphor's fading glow
+// instead of the card's picture, and only its rows that changed.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <SDL.h>
 
@@ -22,6 +24,7 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/window/afterglow.hpp"
 #include "frontends/window/picture_scaler.hpp"
 #include "frontends/window/picture_texels.hpp"
 #include "frontends/window/window_keys.hpp"
@@ -36,8 +39,10 @@ class WindowDisplay : public FrontEnd {
 public:
     static constexpr const char* title = "hgcdemo";
 
-    // Opens the window; an error when SDL cannot.
-    static ErrorOr<std::unique_ptr<WindowDisplay>> open(Colour phosphor, LayoutChoice layout);
+    // Opens the window, showing the phosphor's afterglow with its time
+    // constant in milliseconds if one is given; an error when SDL cannot.
+    static ErrorOr<std::unique_ptr<WindowDisplay>> open(Colour phosphor, LayoutChoice layout,
+                                                        std::optional<double> afterglow_ms);
     ~WindowDisplay() override;
 
     void attach(machine::Machine& pc) override;
@@ -47,7 +52,8 @@ public:
     bool showing_end() const override { return ended_ && !dismissed_; }
 
 private:
-    WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout);
+    WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout,
+                  std::optional<double> afterglow_ms);
     // Takes one event; a close ends the run.
     void handle_event(const SDL_Event& event, machine::Keyboard& keyboard);
     bool handle_hotkey(const SDL_KeyboardEvent& key);
@@ -62,6 +68,8 @@ private:
     void present_with_renderer();
     void present_on_surface();
     SDL_Texture* blown_up(const PictureLayout& layout);
+    // The glow's colours in `format`, or in ARGB8888 when null.
+    const GlowRamp& glow_ramp(const SDL_PixelFormat* format);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;  // null when the window draws into its own surface
@@ -79,6 +87,11 @@ private:
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last shown
     TexelExpander texels_;
+    std::optional<Afterglow> afterglow_;        // shown instead of `picture_` when asked for
+    std::optional<std::uint64_t> glow_frame_end_;  // when the frame the glow last took ended
+    std::optional<GlowRamp> ramp_;
+    Colour ramp_phosphor_;  // what `ramp_` was made for
+    Uint32 ramp_format_ = SDL_PIXELFORMAT_UNKNOWN;
     bool ended_ = false;      // the program has returned; its final screen is shown
     bool dismissed_ = false;  // and the user has pressed a key
     bool stale_ = true;           // the window needs drawing again

@@ -184,6 +184,15 @@ const UsageCase usage_cases[] = {
      "'square' is not one of card, monitor"},
     {"record_shape_without_record", with_quick_run({"--record-shape", "monitor"}), "--record",
      "--record-shape needs --record"},
+    {"afterglow_zero", with_quick_run({"--afterglow=0"}), "--afterglow",
+     "'0' is not a whole number of milliseconds from 1 to 10000"},
+    {"afterglow_negative", with_quick_run({"--afterglow", "-40"}), "--afterglow", "'-40' is not a whole number of milliseconds"},
+    {"afterglow_fraction", with_quick_run({"--afterglow=2.5"}), "--afterglow", "'2.5' is not a whole number of milliseconds"},
+    {"afterglow_with_unit", with_quick_run({"--afterglow=40ms"}), "--afterglow", "'40ms' is not a whole number of milliseconds"},
+    {"afterglow_too_long", with_quick_run({"--afterglow=10001"}), "--afterglow", "'10001' is not a whole number of milliseconds"},
+    {"afterglow_empty_after_equals", with_quick_run({"--afterglow="}), "--afterglow",
+     "--afterglow needs a whole number of milliseconds"},
+    {"afterglow_twice", with_quick_run({"--afterglow", "--afterglow=30"}), "--afterglow", "--afterglow given twice"},
     {"record_shape_twice", with_quick_run({"--record", "r.gif", "--record-shape", "card", "--record-shape", "card"}),
      "--record-shape", "given twice"},
 };
@@ -361,6 +370,11 @@ const SuccessCase success_cases[] = {
     {"short_help", {"-h"}, "--trace"},
     {"version", {"--version"}, "hgcdemo " HGCDEMO_VERSION},
     {"headless_run", quick_run, "Graphics demonstration complete."},
+    {"help_lists_afterglow", {"--help"}, "--afterglow [=MS]"},
+    // The afterglow is the window's: a run without one takes it, its value left out or given either way.
+    {"afterglow_default", with_quick_run({"--afterglow"}), "Graphics demonstration complete."},
+    {"afterglow_after_equals", with_quick_run({"--afterglow=250"}), "Graphics demonstration complete."},
+    {"afterglow_after_space", with_quick_run({"--afterglow", "1"}), "Graphics demonstration complete."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, Succeeds, testing::ValuesIn(success_cases),

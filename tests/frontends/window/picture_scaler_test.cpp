@@ -2,7 +2,8 @@
 // smoothed linearly into the layout's rectangle by the texel-centre rule, the
 // letterbox black; after a change only the buffer rows showing changed
 // picture rows are drawn, and they come out as a fresh drawing would, as do
-// rows drawn over and asked for again.
+// rows drawn over and asked for again. The afterglow, settled, draws as the
+// picture does; fading, it draws the rows whose glow changed, until it settles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +140,36 @@ TEST(PictureScaler, DrawsTheBlownUpPictureSmoothedIntoPlaceAndAfterwardsOnlyWhat
         scaler.forget();
         EXPECT_EQ(scaler.draw(picture, layout, colours, buffer.view()), first) << c.name << ": forgotten";
     }
+}
+
+TEST(PictureScaler, DrawsTheAfterglowAsThePictureOnceSettledAndOnlyItsFadingRows)
+{
+    const machine::Picture picture = random_picture(720, 348, 11);
+    const frontends::PictureLayout layout = frontends::lay_out_picture(1440, 1080, 720, 348, LayoutChoice{});
+    const frontends::GlowRamp ramp(frontends::green_phosphor, frontends::argb);
+    frontends::Afterglow afterglow(0.04);
+    afterglow.advance(picture, 0.02);
+    frontends::PictureScaler scaler;
+    Buffer buffer{1440, 1080};
+    frontends::GlowRows rows(afterglow, ramp);
+    scaler.draw(rows, layout, colours, buffer.view());
+    afterglow.mark_drawn();
+    expect_drawn(buffer, picture, layout, "the afterglow of a standing picture");
+
+    // Row 40 goes dark: the buffer rows showing it are drawn at each frame until its glow has gone.
+    machine::Picture darker = picture;
+    for (int x = 0; x < 720; ++x) darker.put(x, 40, machine::Level::off);
+    int frames = 0;
+    while (afterglow.advance(darker, 0.02)) {
+        ASSERT_LT(++frames, 50) << "the row never settled";
+        const auto spans = scaler.draw(rows, layout, colours, buffer.view());
+        afterglow.mark_drawn();
+        ASSERT_EQ(spans.size(), 1u) << "frame " << frames;
+        EXPECT_TRUE(spans[0].top > 40 * 3 - 6 && spans[0].bottom < 41 * 3 + 6) << spans[0].top << " to " << spans[0].bottom;
+    }
+    EXPECT_GT(frames, 3) << "it faded over frames";
+    EXPECT_TRUE(scaler.draw(rows, layout, colours, buffer.view()).empty()) << "settled: nothing drawn";
+    expect_drawn(buffer, darker, layout, "the afterglow, settled");
 }
 
 TEST(PictureScaler, SamplesByTheTexelCentreRule)

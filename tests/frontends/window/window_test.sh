@@ -12,7 +12,8 @@
 # The title says the speed, a pause and a key seen; a run paused for 3 s
 # records the same GIF as one that was not; turbo ends a run sooner than real
 # time; the help shows over the picture; 20 quick F12s save 20 files; a
-# signal ends a paused run. On the window's own surface and through OpenGL
+# signal ends a paused run. The afterglow shows in the window alone: a run
+# with it records the same GIF as one without. On the window's own surface and through OpenGL
 # the help and a note show over the picture and leave it as it was when
 # they go.
 set -uo pipefail
@@ -259,6 +260,17 @@ close_ended space
 cmp plain.gif paused.gif || fail "a pause changed the recording"
 cmp plain.trace paused.trace || fail "a pause changed the trace"
 echo "unpaused run: ${real_time} s after its window appeared; the paused one records the same GIF and trace"
+
+# The same cycle with the phosphor's afterglow in the window: the recording
+# and the trace hold the card's frames, not the glow.
+"$hgcdemo" --display window --speed at --cycles 1 --afterglow --record glow.gif --trace glow.trace >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the run with an afterglow"
+await_title "$ended" 60 "the run with an afterglow did not end"
+close_ended space
+cmp plain.gif glow.gif || fail "the afterglow changed the recording"
+cmp plain.trace glow.trace || fail "the afterglow changed the trace"
+echo "with an afterglow: the same GIF and trace"
 
 # Turbo from the start: the same cycle ends well before its real time.
 "$hgcdemo" --display window --speed at --cycles 1 >out 2>err &
