@@ -10,6 +10,16 @@ namespace {
 
 constexpr std::uint16_t bank3_and_beyond = 0x8000;  // bit 15: a step left the four banks
 
+// Did a step up or down leave the four banks? A quarter of the steps of a
+// vertical run, in a pattern the processor predicts, so the test is kept a
+// branch (the compiler keeps one only for a test it is told is nearly
+// certain): as a select it would lie on the offset's chain from one pixel to
+// the next, three operations where the branch leaves one add.
+bool left_the_banks(std::uint16_t offset)
+{
+    return __builtin_expect_with_probability((offset & bank3_and_beyond) != 0, false, 0.99);
+}
+
 // The position of the pixel being written: a byte of page 1 and a bit of it.
 struct position {
     std::uint16_t offset;
@@ -37,14 +47,14 @@ struct position {
     void step_down()
     {
         offset = static_cast<std::uint16_t>(offset + frame_buffer::bank_size);
-        if (offset & bank3_and_beyond)
+        if (left_the_banks(offset))
             offset = static_cast<std::uint16_t>((offset & ~bank3_and_beyond) + frame_buffer::bytes_per_row);
     }
     // From bank 0 the scan line above is in bank 3, one row further back.
     void step_up()
     {
         offset = static_cast<std::uint16_t>(offset - frame_buffer::bank_size);
-        if (offset & bank3_and_beyond)
+        if (left_the_banks(offset))
             offset = static_cast<std::uint16_t>((offset & ~bank3_and_beyond) - frame_buffer::bytes_per_row);
     }
 };

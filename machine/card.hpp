@@ -85,7 +85,9 @@ private:
     void scan_out_graphics(Picture& picture) const;
     void scan_out_text(Picture& picture, std::uint64_t frame) const;
 
-    std::array<std::uint8_t, memory_size> memory_{};
+    // Past the card's memory, 32 KiB that no address decodes to, so that a
+    // page 1 run writes past the page without a bounds test (seam/detail/bus.hpp).
+    std::array<std::uint8_t, memory_size + page_size> memory_{};
     std::array<std::uint8_t, crtc::count> crtc_{};
     std::uint8_t crtc_index_ = 0;
     std::uint8_t config_ = 0;

@@ -19,7 +19,9 @@ struct Bus {
     std::uint64_t cycles = 0;
     std::uint64_t deadline = 0;
 
-    std::uint8_t* page1 = nullptr;   // the card's page 1 as the processor sees it
+    // The card's page 1 as the processor sees it, followed by 32 KiB that
+    // takes a page 1 run's writes past the page unseen.
+    std::uint8_t* page1 = nullptr;
     std::uint32_t direct_limit = 0;  // 8000h while page 1 is mapped and untraced, else 0
     std::uint32_t byte_access_cycles = 1;
     std::uint32_t work_cycles[work_kinds] = {};
@@ -95,17 +97,19 @@ public:
     Page1Run& operator=(const Page1Run&) = delete;
     ~Page1Run() { settle(); }
 
+    // The countdown is tested first, so that the bytes written inline need no
+    // bounds test: the machine's page 1 is followed by 32 KiB where a write
+    // past the page lands unseen, and a run that is not direct counts one
+    // access at a time, each made by the machine.
     void or_byte(std::uint16_t offset, std::uint8_t mask)
     {
-        if (offset < direct_limit_) page1_[offset] |= mask;
-        else detail::access_page1(PageAccess::or_mask, offset, mask);
-        advance();
+        if (--accesses_left_ == 0) [[unlikely]] return access_at_deadline(PageAccess::or_mask, offset, mask);
+        page1_[offset] |= mask;
     }
     void and_not_byte(std::uint16_t offset, std::uint8_t mask)
     {
-        if (offset < direct_limit_) page1_[offset] &= static_cast<std::uint8_t>(~mask);
-        else detail::access_page1(PageAccess::and_not_mask, offset, mask);
-        advance();
+        if (--accesses_left_ == 0) [[unlikely]] return access_at_deadline(PageAccess::and_not_mask, offset, mask);
+        page1_[offset] &= static_cast<std::uint8_t>(~mask);
     }
 
 private:
@@ -117,21 +121,21 @@ private:
     {
         using detail::bus;
         page1_ = bus.page1;
-        direct_limit_ = bus.direct_limit;
         // The machine keeps the deadline ahead of the clock between accesses.
-        accesses_left_ = (bus.deadline - bus.cycles + bus.byte_access_cycles - 1) / bus.byte_access_cycles;
+        accesses_left_ = bus.direct_limit == 0
+                             ? 1
+                             : (bus.deadline - bus.cycles + bus.byte_access_cycles - 1) / bus.byte_access_cycles;
         bus.cycles += accesses_left_ * bus.byte_access_cycles;
     }
     void settle() { detail::bus.cycles -= accesses_left_ * detail::bus.byte_access_cycles; }
-    void advance()
+    void access_at_deadline(PageAccess kind, std::uint16_t offset, std::uint8_t mask)
     {
-        if (--accesses_left_ != 0) return;
-        detail::reach_deadline();
+        detail::access_page1(kind, offset, mask);
+        if (detail::bus.cycles >= detail::bus.deadline) detail::reach_deadline();
         load();
     }
 
     std::uint8_t* page1_;
-    std::uint32_t direct_limit_;
     std::uint64_t accesses_left_;
 };
 
