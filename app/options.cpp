@@ -24,41 +24,33 @@ constexpr int longest_afterglow_ms = 10'000;      // far past any phosphor, shor
 // Text from the command line as an error line shows it: controls escaped.
 std::string in_quotes(std::string_view text) { return "'" + escape_controls(text) + "'"; }
 
-// A count as a user writes it: decimal digits only, within 64 bits.
-const CLI::Validator whole_number(
-    [](std::string& text) -> std::string {
-        std::uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (error != std::errc() || stop != end)
-            return in_quotes(text) + " is not a whole number from 0 to " + std::to_string(UINT64_MAX);
-        return {};
-    },
-    "N");
+// A number as a user writes it, within its range: `Number`'s digits only
+// (a fraction too for a floating-point one), "is not <what> from <range>".
+template <typename Number>
+CLI::Validator number_within(Number lowest, Number highest, std::string what, std::string range, std::string shown)
+{
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            Number value{};
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error != std::errc() || stop != end || !(value >= lowest && value <= highest))
+                return in_quotes(text) + " is not " + what + " from " + range;
+            return {};
+        },
+        shown);
+}
 
+// A count: decimal digits only, within 64 bits.
+const CLI::Validator whole_number = number_within<std::uint64_t>(0, UINT64_MAX, "a whole number",
+                                                                 "0 to " + std::to_string(UINT64_MAX), "N");
 // Seconds of emulated time: a decimal number, 0 or more.
-const CLI::Validator seconds(
-    [](std::string& text) -> std::string {
-        double value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (error != std::errc() || stop != end || !(value >= 0 && value <= greatest_seconds))
-            return in_quotes(text) + " is not a number of seconds from 0 to " + std::to_string(greatest_seconds);
-        return {};
-    },
-    "SECONDS");
-
+const CLI::Validator seconds = number_within<double>(0, greatest_seconds, "a number of seconds",
+                                                     "0 to " + std::to_string(greatest_seconds), "SECONDS");
 // The afterglow's time constant: a whole number of milliseconds, 1 or more.
-const CLI::Validator afterglow_milliseconds(
-    [](std::string& text) -> std::string {
-        int value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (error != std::errc() || stop != end || value < 1 || value > longest_afterglow_ms)
-            return in_quotes(text) + " is not a whole number of milliseconds from 1 to " + std::to_string(longest_afterglow_ms);
-        return {};
-    },
-    "MS");
+const CLI::Validator afterglow_milliseconds =
+    number_within<int>(1, longest_afterglow_ms, "a whole number of milliseconds",
+                       "1 to " + std::to_string(longest_afterglow_ms), "MS");
 
 const CLI::Validator phosphor_colour(
     [](std::string& text) -> std::string {

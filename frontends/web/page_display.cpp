@@ -40,43 +40,13 @@ namespace {
 // How often a paused run looks at the page's controls.
 constexpr auto paused_look = std::chrono::milliseconds(20);
 
-struct SpeedSetting {
-    machine::Speed speed;
-    machine::Pacing pacing;
-    unsigned slowdown;  // wall seconds for each emulated one
-    const char* name;
-};
-
-// Turbo keeps the processor under way (the pc's for the host's, which has no
-// time of its own) and drops the wall clock.
-SpeedSetting setting_of(PageSpeed speed, machine::Speed current)
-{
-    using machine::Pacing, machine::Speed;
-    switch (speed) {
-    case PageSpeed::sixteenth: return {Speed::pc, Pacing::real_time, 16, "1/16 of the pc"};
-    case PageSpeed::quarter: return {Speed::pc, Pacing::real_time, 4, "1/4 of the pc"};
-    case PageSpeed::pc: break;
-    case PageSpeed::at: return {Speed::at, Pacing::real_time, 1, "at 8 MHz"};
-    case PageSpeed::host: return {Speed::host, Pacing::real_time, 1, "host speed"};
-    case PageSpeed::turbo: return {current == Speed::host ? Speed::pc : current, Pacing::fast, 1, "turbo"};
-    }
-    return {Speed::pc, Pacing::real_time, 1, "pc 4.77 MHz"};
-}
-
 // A number the page sent as a whole one: a key's usage, a speed, a colour.
 std::uint32_t whole(double value) { return value >= 0 && value <= UINT32_MAX ? static_cast<std::uint32_t>(value) : 0; }
-
-PageSpeed speed_of(const machine::Machine& pc)
-{
-    if (pc.speed() == machine::Speed::host) return PageSpeed::host;
-    if (pc.pacing() == machine::Pacing::fast) return PageSpeed::turbo;
-    return pc.speed() == machine::Speed::at ? PageSpeed::at : PageSpeed::pc;
-}
 
 }  // namespace
 
 PageDisplay::PageDisplay(machine::Machine& pc, Colour phosphor, bool start_paused)
-    : pc_(pc), phosphor_(phosphor), speed_(speed_of(pc)), paused_(start_paused)
+    : pc_(pc), phosphor_(phosphor), speed_(step_of(pc.speed(), pc.pacing(), pc.slowdown())), paused_(start_paused)
 {
     announce();
 }
@@ -149,7 +119,7 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
         }
         case PageEvent::pause: paused_ = !paused_; break;
         case PageEvent::speed:
-            set_speed(static_cast<PageSpeed>(std::min(number, static_cast<std::uint32_t>(PageSpeed::turbo))));
+            set_speed(static_cast<SpeedStep>(std::min(number, static_cast<std::uint32_t>(SpeedStep::turbo))));
             break;
         case PageEvent::phosphor:
             phosphor_ = Colour{static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 8),
@@ -168,7 +138,7 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
     }
 }
 
-void PageDisplay::set_speed(PageSpeed speed)
+void PageDisplay::set_speed(SpeedStep speed)
 {
     const SpeedSetting setting = setting_of(speed, pc_.speed());
     speed_ = speed;
@@ -188,9 +158,7 @@ void PageDisplay::present()
 void PageDisplay::announce()
 {
     const char* state = ended_ ? "ended" : paused_ ? "paused" : "running";
-    std::string status = ended_ ? std::string("ended") : setting_of(speed_, pc_.speed()).name;
-    if (!ended_ && paused_) status += " \u2014 paused";
-    if (!ended_ && key_seen_) status += " \u2014 key seen: the run ends after this cycle";
+    const std::string status = ended_ ? std::string("ended") : running_status({speed_, paused_, key_seen_, ended_});
     const int phosphor = phosphor_.red << 16 | phosphor_.green << 8 | phosphor_.blue;
     const std::string said = status + '/' + std::to_string(static_cast<int>(speed_)) + '/' + std::to_string(phosphor);
     if (said == announced_) return;

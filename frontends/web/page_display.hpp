@@ -15,13 +15,11 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/common/run_status.hpp"
 #include "frontends/window/picture_texels.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
-
-// The speeds the bar offers, slowest first; their order is the page's too.
-enum class PageSpeed { sixteenth, quarter, pc, at, host, turbo };
 
 // What the page has sent since it was last asked, as site/page.js numbers it.
 enum class PageEvent { none, key_down, key_up, pause, speed, phosphor, keep_frame_at };
@@ -45,7 +43,7 @@ private:
     };
 
     void take_events(machine::Keyboard& keyboard);
-    void set_speed(PageSpeed speed);
+    void set_speed(SpeedStep speed);
     void present();
     void announce();
 
@@ -56,7 +54,7 @@ private:
     TexelExpander expander_{canvas_rgba};
     FramePacer pacer_;
     std::vector<KeptFrame> kept_;
-    PageSpeed speed_;
+    SpeedStep speed_;  // as the bar numbers its speeds too
     bool paused_;
     bool key_seen_ = false;
     bool ended_ = false;

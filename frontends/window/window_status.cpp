@@ -4,44 +4,6 @@
 
 namespace frontends {
 
-SpeedSetting setting_of(SpeedStep step, machine::Speed current)
-{
-    using machine::Pacing, machine::Speed;
-    switch (step) {
-    case SpeedStep::sixteenth: return {Speed::pc, Pacing::real_time, 16};
-    case SpeedStep::quarter: return {Speed::pc, Pacing::real_time, 4};
-    case SpeedStep::pc: return {Speed::pc, Pacing::real_time, 1};
-    case SpeedStep::at: return {Speed::at, Pacing::real_time, 1};
-    case SpeedStep::host: return {Speed::host, Pacing::real_time, 1};
-    case SpeedStep::turbo: return {current == Speed::host ? Speed::pc : current, Pacing::fast, 1};
-    }
-    return {Speed::pc, Pacing::real_time, 1};
-}
-
-SpeedStep step_of(machine::Speed speed, machine::Pacing pacing, unsigned slowdown)
-{
-    using machine::Pacing, machine::Speed;
-    if (speed == Speed::host) return SpeedStep::host;
-    if (pacing == Pacing::fast) return SpeedStep::turbo;
-    if (speed == Speed::at) return SpeedStep::at;
-    if (slowdown >= 16) return SpeedStep::sixteenth;
-    if (slowdown >= 4) return SpeedStep::quarter;
-    return SpeedStep::pc;
-}
-
-std::string speed_name(SpeedStep step)
-{
-    switch (step) {
-    case SpeedStep::sixteenth: return "1/16 of the pc";
-    case SpeedStep::quarter: return "1/4 of the pc";
-    case SpeedStep::pc: return "pc 4.77 MHz";
-    case SpeedStep::at: return "at 8 MHz";
-    case SpeedStep::host: return "host speed";
-    case SpeedStep::turbo: return "turbo";
-    }
-    return "";
-}
-
 std::string phosphor_name(Colour colour)
 {
     if (colour == green_phosphor) return "green";
@@ -55,10 +17,7 @@ std::string phosphor_name(Colour colour)
 std::string window_title(const RunStatus& status)
 {
     if (status.ended) return "hgcdemo \u2014 ended: any key closes";
-    std::string title = "hgcdemo \u2014 " + speed_name(status.speed);
-    if (status.paused) title += " \u2014 paused";
-    if (status.key_seen) title += " \u2014 key seen: the run ends after this cycle";
-    return title;
+    return "hgcdemo \u2014 " + running_status(status);
 }
 
 std::string screenshot_name(const std::tm& local_time, int counter)

@@ -1,0 +1,51 @@
+#include "frontends/common/run_status.hpp"
+
+namespace frontends {
+
+SpeedSetting setting_of(SpeedStep step, machine::Speed current)
+{
+    using machine::Pacing, machine::Speed;
+    switch (step) {
+    case SpeedStep::sixteenth: return {Speed::pc, Pacing::real_time, 16};
+    case SpeedStep::quarter: return {Speed::pc, Pacing::real_time, 4};
+    case SpeedStep::pc: return {Speed::pc, Pacing::real_time, 1};
+    case SpeedStep::at: return {Speed::at, Pacing::real_time, 1};
+    case SpeedStep::host: return {Speed::host, Pacing::real_time, 1};
+    case SpeedStep::turbo: return {current == Speed::host ? Speed::pc : current, Pacing::fast, 1};
+    }
+    return {Speed::pc, Pacing::real_time, 1};
+}
+
+SpeedStep step_of(machine::Speed speed, machine::Pacing pacing, unsigned slowdown)
+{
+    using machine::Pacing, machine::Speed;
+    if (speed == Speed::host) return SpeedStep::host;
+    if (pacing == Pacing::fast) return SpeedStep::turbo;
+    if (speed == Speed::at) return SpeedStep::at;
+    if (slowdown >= 16) return SpeedStep::sixteenth;
+    if (slowdown >= 4) return SpeedStep::quarter;
+    return SpeedStep::pc;
+}
+
+std::string speed_name(SpeedStep step)
+{
+    switch (step) {
+    case SpeedStep::sixteenth: return "1/16 of the pc";
+    case SpeedStep::quarter: return "1/4 of the pc";
+    case SpeedStep::pc: return "pc 4.77 MHz";
+    case SpeedStep::at: return "at 8 MHz";
+    case SpeedStep::host: return "host speed";
+    case SpeedStep::turbo: return "turbo";
+    }
+    return "";
+}
+
+std::string running_status(const RunStatus& status)
+{
+    std::string said = speed_name(status.speed);
+    if (status.paused) said += " \u2014 paused";
+    if (status.key_seen) said += " \u2014 key seen: the run ends after this cycle";
+    return said;
+}
+
+}  // namespace frontends

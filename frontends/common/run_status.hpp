@@ -1,0 +1,36 @@
+#pragma once
+// How a run goes, as every front end tells it: the speeds a user can choose
+// while it runs, a pause, a key the PC has taken.
+#include <string>
+
+#include "machine/machine.hpp"
+
+namespace frontends {
+
+// The speeds a user steps through, slowest first.
+enum class SpeedStep { sixteenth, quarter, pc, at, host, turbo };
+
+struct SpeedSetting {
+    machine::Speed speed;
+    machine::Pacing pacing;
+    unsigned slowdown;  // wall seconds for each emulated one in real time
+};
+
+// Turbo keeps the processor under way (the pc's in place of the host's,
+// which has no time of its own) and drops the wall clock.
+SpeedSetting setting_of(SpeedStep step, machine::Speed current);
+SpeedStep step_of(machine::Speed speed, machine::Pacing pacing, unsigned slowdown);
+// "pc 4.77 MHz", "1/16 of the pc", "turbo".
+std::string speed_name(SpeedStep step);
+
+struct RunStatus {
+    SpeedStep speed = SpeedStep::pc;
+    bool paused = false;
+    bool key_seen = false;  // the BIOS holds a key: the run ends after the cycle
+    bool ended = false;     // the program has returned; its final screen is held
+};
+
+// While the program runs: "pc 4.77 MHz — paused — key seen: the run ends after this cycle".
+std::string running_status(const RunStatus& status);
+
+}  // namespace frontends
