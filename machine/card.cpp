@@ -93,16 +93,12 @@ void Card::scan_out(Picture& picture, std::uint64_t frame) const
     const int width = characters * (graphics() ? dots_per_graphics_character : dots_per_text_character);
     const int height = crtc_[crtc::vertical_displayed] * lines_per_row;
     if (picture.width != width || picture.height != height) picture.resize(width, height);
-    std::fill(picture.intense.begin(), picture.intense.end(), std::uint8_t{0});
     if (width == 0 || height == 0) return;  // R1 or R6 of 0: nothing on the screen
-    if (!video_enabled()) {
-        std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
-    } else if (graphics()) {
-        scan_out_graphics(picture);
-    } else {
-        std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
-        scan_out_text(picture, frame);
-    }
+    // Text writes every byte of both planes; graphics only the lit ones.
+    if (video_enabled() && !graphics()) return scan_out_text(picture, frame);
+    std::fill(picture.intense.begin(), picture.intense.end(), std::uint8_t{0});
+    if (video_enabled()) scan_out_graphics(picture);
+    else std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
 }
 
 // A character is one word; scan line RA of a row comes from bank RA mod 4.

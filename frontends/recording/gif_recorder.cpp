@@ -93,11 +93,14 @@ int write_to_stream(GifFileType* gif, const GifByteType* bytes, int length)
 
 }  // namespace
 
-machine::Picture fit_picture(const machine::Picture& picture, int width, int height)
+void fit_picture(const machine::Picture& picture, int width, int height, machine::Picture& fitted)
 {
-    if (picture.width == width && picture.height == height) return picture;
-    machine::Picture fitted;
-    fitted.resize(width, height);
+    if (fitted.width != width || fitted.height != height) {
+        fitted.resize(width, height);
+    } else {
+        std::fill(fitted.bits.begin(), fitted.bits.end(), std::uint8_t{0});
+        std::fill(fitted.intense.begin(), fitted.intense.end(), std::uint8_t{0});
+    }
     const int rows = std::min(height, picture.height);
     const int bytes = std::min(fitted.stride, picture.stride);
     for (auto [from, to] : {std::pair{&picture.bits, &fitted.bits}, std::pair{&picture.intense, &fitted.intense}}) {
@@ -109,6 +112,13 @@ machine::Picture fit_picture(const machine::Picture& picture, int width, int hei
                 (*to)[static_cast<std::size_t>(y * fitted.stride + picture.width / 8)] &=
                     static_cast<std::uint8_t>(0xFF00 >> (picture.width % 8));
     }
+}
+
+machine::Picture fit_picture(const machine::Picture& picture, int width, int height)
+{
+    if (picture.width == width && picture.height == height) return picture;
+    machine::Picture fitted;
+    fit_picture(picture, width, height, fitted);
     return fitted;
 }
 
@@ -162,25 +172,24 @@ void GifRecorder::on_frame(const machine::Frame& frame)
     if (!origin_dots_) origin_dots_ = frame.end_dots;
     const std::uint64_t since = frame.end_dots - *origin_dots_;
     latest_ = static_cast<std::int64_t>((since + dots_per_hundredth / 2) / dots_per_hundredth);
+    // Graphics frames are shorter than the recording: fitted once, into a buffer kept for it.
     const bool fits = frame.picture.width == width && frame.picture.height == height;
+    if (!fits) fit_picture(frame.picture, width, height, fitted_);
+    const machine::Picture& shown = fits ? frame.picture : fitted_;
     if (frames_written_ == 0 && pending_.bits.empty()) {
-        pending_ = fit_picture(frame.picture, width, height);
+        pending_ = shown;
         pending_start_ = latest_;
         return;
     }
-    if (fits ? frame.picture == pending_ : fit_picture(frame.picture, width, height) == pending_) return;
+    if (shown == pending_) return;
     // A change too soon after the last takes its place, keeping its start: no
     // frame is shorter than viewers will show, and no time is lost.
     if (latest_ - pending_start_ >= shortest_delay) {
         put_pending(latest_ - pending_start_);
         pending_start_ = latest_;
     }
-    if (fits) {
-        pending_.bits = frame.picture.bits;
-        pending_.intense = frame.picture.intense;
-    } else {
-        pending_ = fit_picture(frame.picture, width, height);
-    }
+    pending_.bits = shown.bits;  // the same size: copied without a new allocation
+    pending_.intense = shown.intense;
 }
 
 // A frame's delay holds 655.35 s at most: a picture that stands longer is

@@ -51,13 +51,16 @@ private:
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
     machine::Picture pending_;  // the next frame to write, once its delay is known
+    machine::Picture fitted_;   // a frame of another size than the recording's, fitted to it
     std::int64_t pending_start_ = 0;  // hundredths of a second since the first frame
     std::int64_t latest_ = 0;
     std::optional<std::uint64_t> origin_dots_;
     std::uint64_t frames_written_ = 0;
 };
 
-// `picture` cut or padded to width x height, dark where it has no pixels.
+// `picture` cut or padded to width x height, dark where it has no pixels;
+// into `fitted`, whose buffers are used again when they have that size.
+void fit_picture(const machine::Picture& picture, int width, int height, machine::Picture& fitted);
 machine::Picture fit_picture(const machine::Picture& picture, int width, int height);
 
 }  // namespace frontends
