@@ -9,7 +9,6 @@
 // through app/failure.hpp. Other signals that end the program do so as
 // before, once the temporary files are removed (frontends/common/interruption.hpp).
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,13 +26,11 @@
 #include "driver/program.hpp"
 #include "driver/run.hpp"
 #include "frontends/common/interruption.hpp"
-#include "frontends/common/run_end.hpp"
+#include "frontends/common/run_session.hpp"
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "frontends/recording/screenshot_recorder.hpp"
-#include "frontends/headless/scripted_user.hpp"
 #include "machine/machine.hpp"
-#include "machine/trace.hpp"
 
 namespace {
 
@@ -136,57 +133,31 @@ int main(int argc, char** argv)
     std::optional<frontends::ScreenshotRecorder> screenshot;
     if (screenshot_file) {
         std::optional<std::uint64_t> at_dots;
-        if (options.screenshot_seconds)
-            at_dots = static_cast<std::uint64_t>(std::llround(*options.screenshot_seconds * machine::Card::dot_clock_hz));
+        if (options.screenshot_seconds) at_dots = machine::dots_of(*options.screenshot_seconds);
         screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots);
     }
 
-    int exit_status = 0;
     bool trace_flushed = true;
     std::string report;
-    std::string ending;
+    frontends::RunEnded ending;
     {
         machine::Machine pc(options.speed, options.pacing, load_program);
-        std::optional<machine::TraceWriter> trace;
-        if (trace_file) {
-            trace.emplace(trace_file->stream());
-            pc.set_trace(&*trace);
-        }
-        if (display.front_end) display.front_end->attach(pc);
-        if (display.front_end) pc.add_frame_observer(display.front_end.get());
-        if (recorder) pc.add_frame_observer(&*recorder);
-        if (screenshot) pc.add_frame_observer(&*screenshot);
-        frontends::InterruptionWatch keys(display.front_end.get());
-        pc.add_key_source(&keys);
+        if (trace_file) pc.trace_to(trace_file->stream());
         // The report waits until the display has given the screen back.
         pc.set_console([&report](std::string_view text) { report += text; });
-
         // Headless, a scripted user ends the run; watched, the user at the screen does.
         const std::optional<std::uint64_t> cycles =
             display.display == app::Display::none ? options.cycles.value_or(1) : options.cycles;
-        std::optional<frontends::ScriptedUser> scripted_user;
-        if (cycles) pc.add_key_source(&scripted_user.emplace(*cycles));
-
-        try {
-            run_demonstration();
-            pc.finish_frame_under_way();
-            // The recordings end with the program; a display that keeps the last
-            // screen up is shown the card's frames until the user is done with it.
-            if (display.front_end) {
-                if (recorder) pc.remove_frame_observer(&*recorder);
-                if (screenshot) pc.remove_frame_observer(&*screenshot);
-                display.front_end->program_ended();
-                while (display.front_end->showing_end()) pc.show_frame_after_program();
-            }
-        } catch (const frontends::RunEnded& end) {
-            exit_status = end.exit_status;
-            ending = end.why;
-        }
-        if (trace) trace_flushed = trace->flush();
+        frontends::RunSession session(pc, display.front_end.get(), cycles);
+        if (recorder) session.add_recorder(*recorder);
+        if (screenshot) session.add_recorder(*screenshot);
+        ending = session.run(run_demonstration);
+        trace_flushed = pc.flush_trace();
     }
+    int exit_status = ending.exit_status;
     display.front_end.reset();
     frontends::keep_removing_temporaries();
-    if (!ending.empty()) app::tell_user(ending);
+    if (!ending.why.empty()) app::tell_user(ending.why);
 
     // A signal's status says more than a failed write, which is reported all the same.
     const auto output_failed = [&exit_status](const frontends::Error& error) {

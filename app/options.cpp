@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/failure.hpp"
-#include "frontends/window/afterglow.hpp"
+#include "frontends/common/window_choices.hpp"
 
 namespace app {
 

@@ -7,9 +7,8 @@
 
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/common/window_choices.hpp"
 #include "frontends/recording/recording_shape.hpp"
-#include "frontends/window/window_layout.hpp"
-#include "machine/machine.hpp"
 #include "machine/speed.hpp"
 
 namespace app {

@@ -3,11 +3,10 @@
 // demonstration. What it would say on standard error the page shows; the
 // report goes to standard output, which the page shows under the picture.
 #include <cstdio>
-#include <optional>
 
 #include "driver/program.hpp"
 #include "driver/run.hpp"
-#include "frontends/headless/scripted_user.hpp"
+#include "frontends/common/run_session.hpp"
 #include "frontends/web/page_display.hpp"
 #include "frontends/web/page_options.hpp"
 #include "machine/machine.hpp"
@@ -19,17 +18,13 @@ int main(int argc, char** argv)
     const frontends::PageOptions& options = address.options;
 
     machine::Machine pc(options.speed, options.pacing, load_program);
-    frontends::PageDisplay display(pc, options.phosphor, options.start_paused);
-    pc.add_frame_observer(&display);
-    pc.add_key_source(&display);
-    std::optional<frontends::ScriptedUser> scripted_user;
-    if (options.cycles) pc.add_key_source(&scripted_user.emplace(*options.cycles));
-
-    run_demonstration();
-    pc.finish_frame_under_way();
-    std::fflush(stdout);
+    frontends::PageDisplay display(options.phosphor);
+    frontends::RunSession session(pc, &display, options.cycles);
+    if (options.start_paused) session.toggle_pause();
     // The page keeps the end in view and its bar working while it is open.
-    display.program_ended();
-    while (display.showing_end()) pc.show_frame_after_program();
+    session.run([] {
+        run_demonstration();
+        std::fflush(stdout);
+    });
     return 0;
 }

@@ -44,13 +44,12 @@ std::string trace_of_one_cycle()
     std::size_t start = 0;
     {
         machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
-        machine::TraceWriter trace(file);
         graphics_mode();
-        trace.flush();
+        pc.trace_to(file);
+        pc.flush_trace();
         start = size;
-        pc.set_trace(&trace);
         run_cycle();
-        pc.set_trace(nullptr);
+        pc.trace_to(nullptr);
     }  // the writer flushes as it goes, before the stream closes
     std::fclose(file);
     std::string lines(text + start, size - start);

@@ -15,6 +15,7 @@
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
+#include "tests/support/whole_frame.hpp"
 
 namespace {
 
@@ -74,7 +75,7 @@ bool record(const std::string& path, frontends::RecordingShape shape)
     if (file.is_error()) return false;
     frontends::GifRecorder recorder(file.release_value(), frontends::green_phosphor, shape);
     for (const ShownFrame& frame : one_run())
-        recorder.on_frame({frame.picture, nullptr, frame.end_dots, frame.graphics, frame.video_enabled});
+        recorder.on_frame(test_support::WholeFrame(frame.picture, frame.end_dots, frame.graphics, frame.video_enabled));
     return !recorder.finish().is_error();
 }
 

@@ -28,7 +28,7 @@
 #include "display/pixels.hpp"
 #include "lines/lines.hpp"
 #include "machine/machine.hpp"
-#include "machine/trace.hpp"
+#include "machine/detail/services.hpp"
 #include "shapes/boxes.hpp"
 #include "shapes/circles.hpp"
 
@@ -54,7 +54,6 @@ struct Fixture {
     machine::Machine pc{machine::Speed::pc, machine::Pacing::fast};
     // A traced run takes every page access out of line: both paths get fuzzed.
     std::FILE* nowhere = std::fopen("/dev/null", "w");
-    machine::TraceWriter trace{nowhere};
     Page page0{};
     std::array<std::uint8_t, machine::crtc::count> crtc{};
     std::uint8_t config = 0, mode = 0, crtc_index = 0;
@@ -70,7 +69,7 @@ struct Fixture {
         mode = pc.card().mode_control();
         crtc_index = pc.card().crtc_index();
     }
-    std::uint8_t* page1() { return pc.card().memory() + machine::Card::page_size; }
+    std::uint8_t* page1() { return machine::detail::Services(pc).card().memory() + machine::Card::page_size; }
 };
 
 [[noreturn]] void fail(const char* what)
@@ -183,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     Fixture& f = fixture;
     FuzzedDataProvider input(data, size);
-    f.pc.set_trace(input.ConsumeBool() ? &f.trace : nullptr);
+    f.pc.trace_to(input.ConsumeBool() ? f.nowhere : nullptr);
     std::memset(f.page1(), 0, machine::Card::page_size);
     load_program();
 

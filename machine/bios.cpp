@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/machine.hpp"
+#include "machine/detail/services.hpp"
 #include "seam/pc.hpp"
 
 namespace machine {
@@ -110,7 +110,7 @@ namespace pc {
 
 void bios_set_video_mode(std::uint8_t mode)
 {
-    machine::Machine& pc = machine::installed_machine();
+    const auto pc = machine::detail::installed_machine();
     pc.bios().set_video_mode(mode);  // the screen goes dark as the call begins
     detail::advance(pc.costs().bios_set_mode);
     if (pc.trace() != nullptr) pc.trace()->set_video_mode(mode);
@@ -118,7 +118,7 @@ void bios_set_video_mode(std::uint8_t mode)
 
 void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column)
 {
-    machine::Machine& pc = machine::installed_machine();
+    const auto pc = machine::detail::installed_machine();
     detail::advance(pc.costs().bios_set_cursor);
     pc.bios().set_cursor(page, row, column);
     if (pc.trace() != nullptr) pc.trace()->set_cursor(page, row, column);

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/machine.hpp"
+#include "machine/detail/services.hpp"
 #include "seam/pc.hpp"
 
 namespace pc {
 
 using machine::Card;
-using machine::installed_machine;
+using machine::detail::installed_machine;
 
 void port_write(std::uint16_t port, std::uint8_t value)
 {
-    machine::Machine& pc = installed_machine();
+    const auto pc = installed_machine();
     detail::advance(pc.costs().port_write);
     pc.card().write_port(port, value);
     if (port == card_port::config_switch) pc.update_bus_mapping();
@@ -24,7 +24,7 @@ namespace detail {
 
 std::uint8_t read_port(std::uint16_t port)
 {
-    machine::Machine& pc = installed_machine();
+    const auto pc = installed_machine();
     advance(pc.costs().port_read);
     const bool status = port == card_port::status;
     if (status) pc.before_status_read();
@@ -35,7 +35,7 @@ std::uint8_t read_port(std::uint16_t port)
 
 std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t mask)
 {
-    machine::Machine& pc = installed_machine();
+    const auto pc = installed_machine();
     std::uint8_t value = 0xFF;  // nothing drives the bus past page 1
     if (std::uint8_t* page1 = pc.card().mapped_page1(); page1 != nullptr && offset < Card::page_size) {
         std::uint8_t& byte = page1[offset];
@@ -55,7 +55,7 @@ std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t ma
 void store_zero_words(std::uint16_t offset, std::uint16_t count)
 {
     constexpr std::uint32_t words_per_slice = 64;
-    machine::Machine& pc = installed_machine();
+    const auto pc = installed_machine();
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t slice = std::min<std::uint32_t>(words_per_slice, count - done);
         const std::uint32_t first = offset + 2 * done;

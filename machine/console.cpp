@@ -4,14 +4,14 @@
 // same text to the host's console.
 #include <string_view>
 
-#include "machine/machine.hpp"
+#include "machine/detail/services.hpp"
 #include "seam/pc.hpp"
 
 namespace pc {
 
 void console_write(const char* text)
 {
-    machine::Machine& pc = machine::installed_machine();
+    const auto pc = machine::detail::installed_machine();
     const std::string_view view(text);
     if (pc.trace() != nullptr) pc.trace()->print(view);
     pc.write_console(view);

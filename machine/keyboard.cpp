@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "machine/machine.hpp"
+#include "machine/detail/services.hpp"
 #include "seam/pc.hpp"
 
 namespace machine {
@@ -143,7 +143,7 @@ namespace pc {
 
 bool bios_key_waiting()
 {
-    machine::Machine& pc = machine::installed_machine();
+    const auto pc = machine::detail::installed_machine();
     detail::advance(pc.costs().bios_keyboard);
     pc.before_key_check();
     const bool waiting = pc.keyboard().buffer().peek().has_value();
@@ -153,7 +153,7 @@ bool bios_key_waiting()
 
 std::uint16_t bios_read_key()
 {
-    machine::Machine& pc = machine::installed_machine();
+    const auto pc = machine::detail::installed_machine();
     detail::advance(pc.costs().bios_keyboard);
     // As the BIOS does, waits for a keystroke when none is there.
     while (!pc.keyboard().buffer().peek()) detail::advance(pc.costs().bios_keyboard);

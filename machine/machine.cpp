@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 
+#include "machine/detail/services.hpp"
 #include "machine/host_wait.hpp"
+#include "machine/processor.hpp"
+#include "machine/trace.hpp"
 #include "seam/pc.hpp"
 
 namespace machine {
@@ -36,7 +40,19 @@ void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size
 
 }  // namespace
 
-Machine& installed_machine() { return *installed; }
+double seconds_of(std::uint64_t dots) { return static_cast<double>(dots) / Card::dot_clock_hz; }
+
+std::uint64_t dots_of(double seconds) { return static_cast<std::uint64_t>(std::llround(seconds * Card::dot_clock_hz)); }
+
+bool Frame::changed() const { return std::any_of(changed_rows.begin(), changed_rows.end(), [](auto row) { return row != 0; }); }
+
+namespace detail {
+
+Services installed_machine() { return Services(*installed); }
+
+const Costs& Services::costs() const { return pc_.processor_->costs; }
+
+}  // namespace detail
 
 Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program)
     : speed_(speed), pacing_(pacing), processor_(&processor_for(speed)), load_program_(std::move(load_program)),
@@ -62,6 +78,7 @@ void Machine::power_on()
     keyboard_ = Keyboard{};
     bios_.power_on();
     frames_finished_ = 0;
+    last_picture_ = Picture{};
     base_cycles_ = base_dots_ = 0;
     anchor_wall_clock(0);
     after_program_ = false;
@@ -85,9 +102,15 @@ void Machine::load_costs()
     std::memcpy(bus.work_cycles, processor_->costs.work, sizeof bus.work_cycles);
 }
 
-void Machine::set_speed(Speed speed)
+void Machine::set_pace(Pace pace)
 {
-    if (speed == speed_) return;
+    pacing_ = pace.pacing;
+    slowdown_ = std::max(1u, pace.slowdown);
+    if (pace.speed == speed_) {
+        anchor_wall_clock(cycles_to_dots(bus.cycles));
+        return;
+    }
+    const Speed speed = pace.speed;
     const std::uint64_t now_dots = cycles_to_dots(bus.cycles);
     base_cycles_ = bus.cycles;
     base_dots_ = now_dots;
@@ -117,13 +140,6 @@ void Machine::before_status_read()
     last_status_in_sync_ = in_vertical_sync();
 }
 
-void Machine::set_pacing(Pacing pacing, unsigned slowdown)
-{
-    pacing_ = pacing;
-    slowdown_ = std::max(1u, slowdown);
-    anchor_wall_clock(cycles_to_dots(bus.cycles));
-}
-
 // From here the wall clock and the emulated time go on together.
 void Machine::anchor_wall_clock(std::uint64_t dots)
 {
@@ -137,11 +153,14 @@ std::chrono::steady_clock::time_point Machine::wall_time_of(std::uint64_t dots) 
     return wall_origin_ + dots_duration(since * slowdown_);
 }
 
-void Machine::set_trace(TraceWriter* trace)
+void Machine::trace_to(std::FILE* file)
 {
-    trace_ = trace;
+    if (file != nullptr) trace_ = std::make_unique<TraceWriter>(file);
+    else trace_.reset();
     update_bus_mapping();
 }
+
+bool Machine::flush_trace() { return trace_ == nullptr || trace_->flush(); }
 
 void Machine::before_key_check()
 {
@@ -219,15 +238,44 @@ void Machine::finish_frame()
     const std::uint64_t end = frame_start_dots_ + timing_.length;
     ++frames_finished_;
     if (!observers_.empty()) {
+        std::swap(picture_, last_picture_);
         card_.scan_out(picture_, frames_finished_);
+        find_changed_rows();
         const bool text_mode = !card_.graphics() && card_.video_enabled();
         if (text_mode) card_.read_text(text_, frames_finished_);
-        const Frame frame{picture_, text_mode ? &text_ : nullptr, end, card_.graphics(), card_.video_enabled()};
+        const Frame frame{picture_,          text_mode ? &text_ : nullptr, changed_rows_, end, frames_finished_,
+                          card_.graphics(), card_.video_enabled()};
         for (FrameObserver* observer : observers_) observer->on_frame(frame);
     }
     for (KeySource* source : key_sources_) source->deliver_keys(keyboard_);
+    if (paused_) hold_while_paused();
     if (pacing_ == Pacing::real_time && speed_ != Speed::host) pace_to(end);
     start_frame(end);
+}
+
+// Against the picture before, which the swap left in `last_picture_`.
+void Machine::find_changed_rows()
+{
+    const auto rows = static_cast<std::size_t>(picture_.height);
+    changed_rows_.assign(rows, 1);
+    if (picture_.width != last_picture_.width || picture_.height != last_picture_.height) return;
+    const auto stride = static_cast<std::size_t>(picture_.stride);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t at = row * stride;
+        changed_rows_[row] = std::memcmp(&picture_.bits[at], &last_picture_.bits[at], stride) != 0 ||
+                             std::memcmp(&picture_.intense[at], &last_picture_.intense[at], stride) != 0;
+    }
+}
+
+// The emulated clock stands at the frame's end; the wall clock takes up
+// from the moment the run goes on, not from before the pause.
+void Machine::hold_while_paused()
+{
+    while (paused_) {
+        for (KeySource* source : key_sources_) source->wait_for_keys();
+        for (KeySource* source : key_sources_) source->deliver_keys(keyboard_);
+    }
+    anchor_wall_clock(frame_start_dots_ + timing_.length);
 }
 
 // The frame the registers now describe, and its vertical sync as readings of the clock.
@@ -265,7 +313,7 @@ namespace pc {
 
 void busy_wait_done(std::uint16_t counts)
 {
-    machine::Machine& pc = machine::installed_machine();
+    const auto pc = machine::detail::installed_machine();
     detail::advance(static_cast<std::uint64_t>(counts) * pc.costs().busy_wait_count);
     if (pc.trace() != nullptr) pc.trace()->busy_wait(counts);
 }
@@ -274,7 +322,7 @@ namespace detail {
 
 Bus bus;
 
-void reach_deadline() { machine::installed_machine().reach_deadline(); }
+void reach_deadline() { machine::detail::installed_machine().reach_deadline(); }
 
 }  // namespace detail
 

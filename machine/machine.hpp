@@ -1,6 +1,9 @@
 #pragma once
-// The PC the demonstration runs on: the card, the BIOS, the keyboard, the
-// console and the processor's clock, installed behind the seam while it lives.
+// The PC the demonstration runs on, as front ends see it: power it on, run
+// the program, pause it, change its pace, attach observers and key sources,
+// read the card's state, and turn its emulated time into seconds and frames.
+// What the seam's services reach inside it is in machine/detail/services.hpp,
+// which front ends cannot include.
 //
 // The clock is the seam's cycle count since power-on; the services of the
 // seam (bus.cpp, bios.cpp, keyboard.cpp, console.cpp) advance it by the speed
@@ -10,7 +13,10 @@
 // clock to catch up.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,16 +25,30 @@
 #include "machine/keyboard.hpp"
 #include "machine/picture.hpp"
 #include "machine/speed.hpp"
-#include "machine/trace.hpp"
+#include "machine/text_screen.hpp"
 
 namespace machine {
+
+class TraceWriter;
+struct Processor;
+namespace detail {
+class Services;
+}
 
 struct Frame {
     const Picture& picture;
     const TextScreen* text;  // the cells shown, while the card is in text mode; else null
+    // One a row of the picture: nonzero where the row differs from the frame
+    // before's (every row when the picture's size changed, and in the first frame).
+    std::span<const std::uint8_t> changed_rows;
     std::uint64_t end_dots;  // when it ended, in dot-clock ticks since power-on
+    std::uint64_t number;    // frames finished since power-on, this one included
     bool graphics;           // the card was in graphics mode
     bool video_enabled;      // and sent its picture to the monitor
+
+    bool row_changed(int row) const { return changed_rows[static_cast<std::size_t>(row)] != 0; }
+    // Any row at all.
+    bool changed() const;
 };
 
 class FrameObserver {
@@ -41,14 +61,21 @@ public:
 class KeySource {
 public:
     virtual ~KeySource() = default;
-    // Called at every frame's end: places keys that have arrived since.
+    // Called at every frame's end, and over and over while paused: places
+    // keys that have arrived since.
     virtual void deliver_keys(Keyboard& keyboard) = 0;
     // Called when the program asks the keyboard service whether a key is
     // waiting, before it is answered.
     virtual void before_key_check(Keyboard& /*keyboard*/) {}
+    // Called while the machine is paused, between deliveries: waits a short
+    // while for something to happen where the user is.
+    virtual void wait_for_keys() {}
 };
 
-enum class Pacing { real_time, fast };
+// Emulated time as a person reads it.
+double seconds_of(std::uint64_t dots);
+// The emulated moment `seconds` after power-on, in dot-clock ticks, rounded to the nearest.
+std::uint64_t dots_of(double seconds);
 
 class Machine {
 public:
@@ -68,23 +95,27 @@ public:
     // Observers, key sources, the trace and the console stay attached.
     void power_on();
 
-    Card& card() { return card_; }
     const Card& card() const { return card_; }
-    Bios& bios() { return bios_; }
-    Keyboard& keyboard() { return keyboard_; }
-    const Costs& costs() const { return processor_->costs; }
+    const Bios& bios() const { return bios_; }
+    const Keyboard& keyboard() const { return keyboard_; }
 
     // While it runs: another processor, or another pace against the wall
-    // clock (`slowdown` wall seconds for each emulated one in real time). The
-    // clock goes on from where it stands; what follows is timed by it.
-    void set_speed(Speed speed);
-    void set_pacing(Pacing pacing, unsigned slowdown = 1);
-    Speed speed() const { return speed_; }
-    Pacing pacing() const { return pacing_; }
-    unsigned slowdown() const { return slowdown_; }
+    // clock. The clock goes on from where it stands; what follows is timed by it.
+    void set_pace(Pace pace);
+    Pace pace() const { return {speed_, pacing_, slowdown_}; }
 
-    TraceWriter* trace() const { return trace_; }
-    void set_trace(TraceWriter* trace);
+    // At the end of the frame under way the emulated clock stands, and the
+    // key sources are asked for keys until the run is resumed; the wall clock
+    // then takes up from the moment of the resumption.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool paused() const { return paused_; }
+
+    // Every port, memory, BIOS and console event from here on, written to `file`
+    // (which the machine does not own); null stops it.
+    void trace_to(std::FILE* file);
+    // Sends what the trace holds to its file; false once any write has failed.
+    bool flush_trace();
     void set_console(Console console) { console_ = std::move(console); }
     void add_frame_observer(FrameObserver* observer) { observers_.push_back(observer); }
     void remove_frame_observer(FrameObserver* observer) { std::erase(observers_, observer); }
@@ -106,20 +137,17 @@ public:
     // The card's vertical sync at this moment of the emulated clock.
     bool in_vertical_sync() const;
 
-    // For the seam's services.
+private:
+    friend class detail::Services;
+
     void reach_deadline();
-    // Page 1 is mapped or unmapped: the configuration switch was written.
     void update_bus_mapping();
     void before_key_check();
-    // At host speed a poll of the status port that would find the sync as
-    // the last one did waits, without spinning, until the wall clock reaches
-    // the sync's next edge.
     void before_status_read();
-    void write_console(std::string_view text) { console_(text); }
-
-private:
     void catch_up(std::uint64_t dots);
     void finish_frame();
+    void hold_while_paused();
+    void find_changed_rows();
     void start_frame(std::uint64_t start_dots);
     void pace_to(std::uint64_t dots);
     void set_next_deadline();
@@ -134,17 +162,21 @@ private:
     Pacing pacing_;
     const Processor* processor_;
     unsigned slowdown_ = 1;
+    bool paused_ = false;
     // Where the processor last changed: the clock and the emulated time then.
     std::uint64_t base_cycles_ = 0, base_dots_ = 0;
     ProgramLoader load_program_;
     Card card_;
     Keyboard keyboard_;
     Bios bios_{card_};
-    TraceWriter* trace_ = nullptr;
+    std::unique_ptr<TraceWriter> trace_;
     Console console_;
     std::vector<FrameObserver*> observers_;
     std::vector<KeySource*> key_sources_;
-    Picture picture_;
+    // The frame's picture, and the frame before's to find the rows that
+    // changed: the scan-out writes into the older one, and they swap.
+    Picture picture_, last_picture_;
+    std::vector<std::uint8_t> changed_rows_;
     TextScreen text_;
 
     std::uint64_t frames_finished_ = 0;
@@ -156,8 +188,5 @@ private:
     bool after_program_ = false;
     bool last_status_in_sync_ = false;
 };
-
-// The machine installed behind the seam.
-Machine& installed_machine();
 
 }  // namespace machine

@@ -1,4 +1,4 @@
-#include "machine/speed.hpp"
+#include "machine/processor.hpp"
 
 namespace machine {
 

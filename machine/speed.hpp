@@ -1,36 +1,22 @@
 #pragma once
-// The processor the demonstration runs on, and what each of its operations
-// costs in that processor's clock cycles.
-#include <cstdint>
-
-#include "seam/pc.hpp"
+// The processors the demonstration can run on, and how a run keeps pace
+// with the wall clock.
 
 namespace machine {
 
+// pc: the 8088 at 4.77 MHz; at: the 80286 at 8 MHz; host: this computer's
+// own speed, with the wall clock for its time.
 enum class Speed { pc, at, host };
 
-struct Costs {
-    std::uint32_t byte_access;  // one page 1 access, with the loop step around it; at least 1
-    std::uint32_t work[pc::detail::work_kinds];
-    std::uint32_t port_write;
-    std::uint32_t port_read;      // with the test and jump of a polling loop
-    std::uint32_t zero_word;      // one word of a string store
-    std::uint32_t busy_wait_count;
-    std::uint32_t bios_set_mode;
-    std::uint32_t bios_set_cursor;
-    std::uint32_t bios_keyboard;
-    std::uint32_t console_character;
-};
+enum class Pacing { real_time, fast };
 
-struct Processor {
-    // Clock rate as a fraction, so that emulated time is exact.
-    std::uint64_t hz_numerator;
-    std::uint64_t hz_denominator;
-    Costs costs;
+// How a run goes against the wall clock: a processor, and in real time
+// `slowdown` wall seconds for each emulated one.
+struct Pace {
+    Speed speed = Speed::pc;
+    Pacing pacing = Pacing::real_time;
+    unsigned slowdown = 1;
+    bool operator==(const Pace&) const = default;
 };
-
-// The emulated processors. `host` has no processor of its own: its table
-// only counts operations, and its time is the wall clock.
-const Processor& processor_for(Speed speed);
 
 }  // namespace machine

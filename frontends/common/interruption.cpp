@@ -167,10 +167,4 @@ void throw_if_interrupted()
         throw RunEnded{128 + signal_number, std::string("stopped by ") + strsignal(signal_number)};
 }
 
-void InterruptionWatch::deliver_keys(machine::Keyboard& keyboard)
-{
-    throw_if_interrupted();
-    if (inner_ != nullptr) inner_->deliver_keys(keyboard);
-}
-
 }  // namespace frontends

@@ -7,8 +7,6 @@
 // ends it as it would have: a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
 // SIGSYS), after any handler a library has for it; SIGUSR1, SIGALRM and the
 // like while no library has one.
-#include "machine/machine.hpp"
-
 namespace frontends {
 
 // Installs the handlers; call first thing in main, before any output file is
@@ -37,15 +35,5 @@ int list_temporary(int folder, const char* name);
 void unlist_temporary(int slot);
 // Removes every listed file; async-signal-safe.
 void remove_listed_temporaries();
-
-// Passes keys through from `inner` (if any), once no signal has been caught.
-class InterruptionWatch : public machine::KeySource {
-public:
-    explicit InterruptionWatch(machine::KeySource* inner) : inner_(inner) {}
-    void deliver_keys(machine::Keyboard& keyboard) override;
-
-private:
-    machine::KeySource* inner_;
-};
 
 }  // namespace frontends

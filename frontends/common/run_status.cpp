@@ -2,7 +2,7 @@
 
 namespace frontends {
 
-SpeedSetting setting_of(SpeedStep step, machine::Speed current)
+machine::Pace pace_of(SpeedStep step, machine::Speed current)
 {
     using machine::Pacing, machine::Speed;
     switch (step) {
@@ -16,14 +16,14 @@ SpeedSetting setting_of(SpeedStep step, machine::Speed current)
     return {Speed::pc, Pacing::real_time, 1};
 }
 
-SpeedStep step_of(machine::Speed speed, machine::Pacing pacing, unsigned slowdown)
+SpeedStep step_of(machine::Pace pace)
 {
     using machine::Pacing, machine::Speed;
-    if (speed == Speed::host) return SpeedStep::host;
-    if (pacing == Pacing::fast) return SpeedStep::turbo;
-    if (speed == Speed::at) return SpeedStep::at;
-    if (slowdown >= 16) return SpeedStep::sixteenth;
-    if (slowdown >= 4) return SpeedStep::quarter;
+    if (pace.speed == Speed::host) return SpeedStep::host;
+    if (pace.pacing == Pacing::fast) return SpeedStep::turbo;
+    if (pace.speed == Speed::at) return SpeedStep::at;
+    if (pace.slowdown >= 16) return SpeedStep::sixteenth;
+    if (pace.slowdown >= 4) return SpeedStep::quarter;
     return SpeedStep::pc;
 }
 
@@ -46,6 +46,22 @@ std::string running_status(const RunStatus& status)
     if (status.paused) said += " \u2014 paused";
     if (status.key_seen) said += " \u2014 key seen: the run ends after this cycle";
     return said;
+}
+
+}  // namespace frontends
+
+namespace frontends {
+
+std::string window_title(const RunStatus& status)
+{
+    if (status.ended) return "hgcdemo \u2014 ended: any key closes";
+    return "hgcdemo \u2014 " + running_status(status);
+}
+
+std::string terminal_status(const RunStatus& status)
+{
+    return std::string(" hgcdemo: ") + (status.key_seen ? "key seen: the run ends" : "any key ends the run") +
+           " after this cycle; Ctrl+C stops it at once";
 }
 
 }  // namespace frontends

@@ -3,23 +3,17 @@
 // while it runs, a pause, a key the PC has taken.
 #include <string>
 
-#include "machine/machine.hpp"
+#include "machine/speed.hpp"
 
 namespace frontends {
 
 // The speeds a user steps through, slowest first.
 enum class SpeedStep { sixteenth, quarter, pc, at, host, turbo };
 
-struct SpeedSetting {
-    machine::Speed speed;
-    machine::Pacing pacing;
-    unsigned slowdown;  // wall seconds for each emulated one in real time
-};
-
 // Turbo keeps the processor under way (the pc's in place of the host's,
 // which has no time of its own) and drops the wall clock.
-SpeedSetting setting_of(SpeedStep step, machine::Speed current);
-SpeedStep step_of(machine::Speed speed, machine::Pacing pacing, unsigned slowdown);
+machine::Pace pace_of(SpeedStep step, machine::Speed current);
+SpeedStep step_of(machine::Pace pace);
 // "pc 4.77 MHz", "1/16 of the pc", "turbo".
 std::string speed_name(SpeedStep step);
 
@@ -32,5 +26,10 @@ struct RunStatus {
 
 // While the program runs: "pc 4.77 MHz — paused — key seen: the run ends after this cycle".
 std::string running_status(const RunStatus& status);
+// The window's title: "hgcdemo — " and the running status, or once the
+// program has returned "hgcdemo — ended: any key closes".
+std::string window_title(const RunStatus& status);
+// The terminal's status line.
+std::string terminal_status(const RunStatus& status);
 
 }  // namespace frontends

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "frontends/common/run_session.hpp"
 #include "frontends/terminal/code_page_437.hpp"
 
 namespace frontends {
@@ -18,8 +20,6 @@ namespace {
 constexpr short phosphor_pair = 1;
 constexpr int status_rows = 1;
 constexpr int escape_delay_ms = 25;  // long enough for a cursor key's sequence, short for Esc itself
-constexpr const char* status_text = " hgcdemo: any key ends the run after this cycle; Ctrl+C stops it at once";
-constexpr const char* key_seen_text = " hgcdemo: key seen: the run ends after this cycle; Ctrl+C stops it at once";
 
 // Saved for the crash handler, which may only use async-signal-safe calls.
 struct termios saved_settings;
@@ -181,7 +181,7 @@ void TerminalDisplay::draw_status()
 {
     move(LINES - 1, 0);
     clrtoeol();
-    mvaddnstr(LINES - 1, 0, key_seen_ ? key_seen_text : status_text, COLS);
+    mvaddnstr(LINES - 1, 0, terminal_status(status_).c_str(), COLS);
     if (cursor_row_ >= 0) move(top_ + cursor_row_, left_ + cursor_column_);
 }
 
@@ -269,7 +269,7 @@ bool TerminalDisplay::place_cursor(const machine::TextScreen& text)
     return moved;
 }
 
-void TerminalDisplay::deliver_keys(machine::Keyboard& keyboard)
+void TerminalDisplay::take_input(RunSession& session)
 {
     wint_t key = 0;
     for (int kind; (kind = get_wch(&key)) != ERR;) {
@@ -280,15 +280,24 @@ void TerminalDisplay::deliver_keys(machine::Keyboard& keyboard)
         } else {
             keystroke = machine::keystroke_for_character(static_cast<char32_t>(key));
         }
-        if (keystroke) keyboard.type(*keystroke);
+        if (keystroke) session.type(*keystroke);
     }
-    // A keystroke in the BIOS's buffer ends the run once the cycle is over.
-    if (!key_seen_ && keyboard.buffer().size() > 0) {
-        key_seen_ = true;
-        if (status_shown_) {
-            draw_status();
-            refresh();
-        }
+}
+
+// Until a key arrives, or in time to see a signal.
+void TerminalDisplay::wait_for_input()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    poll(&input, 1, 100);
+}
+
+void TerminalDisplay::show_status(const RunStatus& status)
+{
+    const bool changed = terminal_status(status) != terminal_status(status_);
+    status_ = status;
+    if (changed && status_shown_) {
+        draw_status();
+        refresh();
     }
 }
 

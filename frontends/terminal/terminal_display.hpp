@@ -37,7 +37,9 @@ public:
     ~TerminalDisplay() override;
 
     void on_frame(const machine::Frame& frame) override;
-    void deliver_keys(machine::Keyboard& keyboard) override;
+    void take_input(RunSession& session) override;
+    void wait_for_input() override;
+    void show_status(const RunStatus& status) override;
 
 private:
     struct ShownCell {
@@ -67,7 +69,7 @@ private:
     int laid_out_width_ = 0, laid_out_height_ = 0;  // the picture's pixels, or the text's cells
     bool resized_ = true;
     bool status_shown_ = false;  // the last row holds the status line
-    bool key_seen_ = false;      // a keystroke has reached the BIOS: the run ends after the cycle
+    RunStatus status_;           // as the session last told it
     int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, shown there; -1 when hidden
     FramePacer pacer_;
 };

@@ -6,7 +6,8 @@
 
 #include <emscripten.h>
 
-#include "frontends/window/window_keys.hpp"
+#include "frontends/common/host_keys.hpp"
+#include "frontends/common/run_session.hpp"
 #include "machine/host_wait.hpp"
 #include "machine/keyboard.hpp"
 
@@ -45,15 +46,11 @@ std::uint32_t whole(double value) { return value >= 0 && value <= UINT32_MAX ? s
 
 }  // namespace
 
-PageDisplay::PageDisplay(machine::Machine& pc, Colour phosphor, bool start_paused)
-    : pc_(pc), phosphor_(phosphor), speed_(step_of(pc.speed(), pc.pacing(), pc.slowdown())), paused_(start_paused)
-{
-    announce();
-}
+PageDisplay::PageDisplay(Colour phosphor) : phosphor_(phosphor) {}
 
 void PageDisplay::on_frame(const machine::Frame& frame)
 {
-    if (ended_) return;  // the program's last frame stays
+    if (status_.ended) return;  // the program's last frame stays
     for (KeptFrame& kept : kept_) {
         if (kept.done) continue;
         // A frame shows from its end until the next one ends.
@@ -64,45 +61,35 @@ void PageDisplay::on_frame(const machine::Frame& frame)
         }
         kept.done = true;
         if (kept.kept)
-            page_keep(static_cast<int>(&kept - kept_.data()),
-                      static_cast<double>(kept.at_dots) / machine::Card::dot_clock_hz, kept.picture.bits.data(),
-                      kept.picture.intense.data(), kept.picture.stride, kept.picture.width, kept.picture.height);
+            page_keep(static_cast<int>(&kept - kept_.data()), machine::seconds_of(kept.at_dots),
+                      kept.picture.bits.data(), kept.picture.intense.data(), kept.picture.stride,
+                      kept.picture.width, kept.picture.height);
     }
-    if (frame.picture != picture_) {
+    if (frame.changed()) {
         picture_ = frame.picture;
         stale_ = true;
     }
+    frame_number_ = frame.number;
     if (!pacer_.due()) return;
     present();
     // A fast run never waits for the wall clock: the page takes its turn here.
-    if (pc_.pacing() == machine::Pacing::fast) machine::give_host_a_turn();
+    if (status_.speed == SpeedStep::turbo) machine::give_host_a_turn();
 }
 
-void PageDisplay::deliver_keys(machine::Keyboard& keyboard)
+void PageDisplay::wait_for_input()
 {
-    take_events(keyboard);
-    if (paused_) {
-        present();
-        announce();
-        while (paused_) {
-            machine::rest_until(std::chrono::steady_clock::now() + paused_look);
-            take_events(keyboard);
-        }
-        // The wall clock takes up from here, not from where the pause began.
-        pc_.set_pacing(pc_.pacing(), pc_.slowdown());
-    }
-    key_seen_ = keyboard.buffer().peek().has_value();
-    announce();
-}
-
-void PageDisplay::program_ended()
-{
-    ended_ = true;
     present();
+    machine::rest_until(std::chrono::steady_clock::now() + paused_look);
+}
+
+void PageDisplay::show_status(const RunStatus& status)
+{
+    status_ = status;
+    if (status_.ended || status_.paused) present();
     announce();
 }
 
-void PageDisplay::take_events(machine::Keyboard& keyboard)
+void PageDisplay::take_input(RunSession& session)
 {
     double value = 0;
     for (PageEvent event; (event = static_cast<PageEvent>(page_next_event(&value))) != PageEvent::none;) {
@@ -110,16 +97,16 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
         switch (event) {
         case PageEvent::key_down:
         case PageEvent::key_up: {
-            // The page sends a key's USB usage, which SDL's scancodes are too.
-            const auto code = pc_scan_code(static_cast<SDL_Scancode>(number));
-            if (!code || ended_) break;
+            // The page sends a key's USB usage.
+            const auto code = number <= UINT16_MAX ? pc_scan_code(static_cast<std::uint16_t>(number)) : std::nullopt;
+            if (!code) break;
             const bool down = event == PageEvent::key_down;
-            keyboard.receive(down ? *code : static_cast<std::uint8_t>(*code | machine::scan::release));
+            session.key(down ? *code : static_cast<std::uint8_t>(*code | machine::scan::release));
             break;
         }
-        case PageEvent::pause: paused_ = !paused_; break;
+        case PageEvent::pause: session.toggle_pause(); break;
         case PageEvent::speed:
-            set_speed(static_cast<SpeedStep>(std::min(number, static_cast<std::uint32_t>(SpeedStep::turbo))));
+            session.change_speed(static_cast<SpeedStep>(std::min(number, static_cast<std::uint32_t>(SpeedStep::turbo))));
             break;
         case PageEvent::phosphor:
             phosphor_ = Colour{static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 8),
@@ -127,23 +114,11 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
             stale_ = true;
             present();
             break;
-        case PageEvent::keep_frame_at: {
-            const double seconds = std::max(0.0, value);
-            kept_.push_back({static_cast<std::uint64_t>(std::llround(seconds * machine::Card::dot_clock_hz)), {}});
-            break;
-        }
+        case PageEvent::keep_frame_at: kept_.push_back({machine::dots_of(std::max(0.0, value)), {}}); break;
         case PageEvent::none: break;
         }
         announce();
     }
-}
-
-void PageDisplay::set_speed(SpeedStep speed)
-{
-    const SpeedSetting setting = setting_of(speed, pc_.speed());
-    speed_ = speed;
-    pc_.set_speed(setting.speed);
-    pc_.set_pacing(setting.pacing, setting.slowdown);
 }
 
 void PageDisplay::present()
@@ -151,19 +126,20 @@ void PageDisplay::present()
     if (!stale_ || picture_.bits.empty()) return;
     texels_.resize(static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height));
     expander_.expand(picture_, phosphor_, texels_.data(), picture_.width * static_cast<int>(sizeof(std::uint32_t)));
-    page_show(texels_.data(), picture_.width, picture_.height, static_cast<double>(pc_.frames_finished()));
+    page_show(texels_.data(), picture_.width, picture_.height, static_cast<double>(frame_number_));
     stale_ = false;
 }
 
 void PageDisplay::announce()
 {
-    const char* state = ended_ ? "ended" : paused_ ? "paused" : "running";
-    const std::string status = ended_ ? std::string("ended") : running_status({speed_, paused_, key_seen_, ended_});
+    const char* state = status_.ended ? "ended" : status_.paused ? "paused" : "running";
+    const std::string status = status_.ended ? std::string("ended") : running_status(status_);
     const int phosphor = phosphor_.red << 16 | phosphor_.green << 8 | phosphor_.blue;
-    const std::string said = status + '/' + std::to_string(static_cast<int>(speed_)) + '/' + std::to_string(phosphor);
+    const int speed = static_cast<int>(status_.speed);
+    const std::string said = status + '/' + std::to_string(speed) + '/' + std::to_string(phosphor);
     if (said == announced_) return;
     announced_ = said;
-    page_announce(state, status.c_str(), static_cast<int>(speed_), phosphor);
+    page_announce(state, status.c_str(), speed, phosphor);
 }
 
 }  // namespace frontends

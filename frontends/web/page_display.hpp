@@ -15,8 +15,8 @@
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/common/picture_texels.hpp"
 #include "frontends/common/run_status.hpp"
-#include "frontends/window/picture_texels.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
@@ -26,12 +26,13 @@ enum class PageEvent { none, key_down, key_up, pause, speed, phosphor, keep_fram
 
 class PageDisplay : public FrontEnd {
 public:
-    PageDisplay(machine::Machine& pc, Colour phosphor, bool start_paused);
+    explicit PageDisplay(Colour phosphor);
 
     void on_frame(const machine::Frame& frame) override;
-    void deliver_keys(machine::Keyboard& keyboard) override;
-    void program_ended() override;
-    bool showing_end() const override { return ended_; }
+    void take_input(RunSession& session) override;
+    void wait_for_input() override;
+    void show_status(const RunStatus& status) override;
+    FinalScreen final_screen() const override { return FinalScreen::while_open; }
 
 private:
     // A frame the page asked to keep: the one showing at `at_dots`.
@@ -42,22 +43,17 @@ private:
         bool done = false;  // a frame ended after `at_dots`: handed to the page
     };
 
-    void take_events(machine::Keyboard& keyboard);
-    void set_speed(SpeedStep speed);
     void present();
     void announce();
 
-    machine::Machine& pc_;
     Colour phosphor_;
     machine::Picture picture_;  // the card's picture last finished
+    std::uint64_t frame_number_ = 0;
     std::vector<std::uint32_t> texels_;
     TexelExpander expander_{canvas_rgba};
     FramePacer pacer_;
     std::vector<KeptFrame> kept_;
-    SpeedStep speed_;  // as the bar numbers its speeds too
-    bool paused_;
-    bool key_seen_ = false;
-    bool ended_ = false;
+    RunStatus status_;  // as the session last told it; the bar numbers its speeds as SpeedStep does
     bool stale_ = false;  // the canvas does not show `picture_` yet
     std::string announced_;  // what the page was last told
 };

@@ -12,14 +12,10 @@
 #include <vector>
 
 #include "frontends/common/phosphor.hpp"
+#include "frontends/common/window_choices.hpp"
 #include "machine/picture.hpp"
 
 namespace frontends {
-
-// The green P39 phosphor persists long. No figure for the monitor's decay
-// could be cited, so this is a choice that looks right: a box moving at the
-// card's 50 frames a second trails a fading edge of a few frames.
-inline constexpr double p39_time_constant_ms = 40;
 
 // A pixel's glow in 16 bits, so that a slow fade steps through every shade
 // the colours have: black, the phosphor, its intense tint.

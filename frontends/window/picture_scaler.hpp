@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontends/window/afterglow.hpp"
-#include "frontends/window/picture_texels.hpp"
+#include "frontends/common/picture_texels.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "machine/picture.hpp"
 

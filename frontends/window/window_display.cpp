@@ -13,11 +13,10 @@
 
 #include <SDL_opengl.h>
 
-#include "frontends/common/interruption.hpp"
-#include "frontends/common/run_end.hpp"
+#include "frontends/common/run_session.hpp"
 #include "frontends/recording/png_image.hpp"
 #include "frontends/window/window_icon.hpp"
-#include "frontends/window/window_keys.hpp"
+#include "frontends/common/host_keys.hpp"
 
 namespace frontends {
 
@@ -150,20 +149,17 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
     if (afterglow_) {
         // Each frame's end advances the glow by that frame's emulated time.
         const bool after = glow_frame_end_ && frame.end_dots > *glow_frame_end_;
-        const double seconds =
-            after ? static_cast<double>(frame.end_dots - *glow_frame_end_) / machine::Card::dot_clock_hz : 0;
+        const double seconds = after ? machine::seconds_of(frame.end_dots - *glow_frame_end_) : 0;
         glow_frame_end_ = frame.end_dots;
         if (afterglow_->advance(frame.picture, seconds)) texture_stale_ = stale_ = true;
     }
     if (stale_ && pacer_.due()) present();
 }
 
-void WindowDisplay::program_ended()
+void WindowDisplay::show_status(const RunStatus& status)
 {
-    ended_ = true;
-    status_.ended = true;
-    status_.paused = false;
-    update_title();
+    status_ = status;
+    SDL_SetWindowTitle(window_, window_title(status_).c_str());
 }
 
 void WindowDisplay::upload()
@@ -320,12 +316,12 @@ const GlowRamp& WindowDisplay::glow_ramp(const SDL_PixelFormat* format)
     return *ramp_;
 }
 
-void WindowDisplay::handle_event(const SDL_Event& event, machine::Keyboard& keyboard)
+void WindowDisplay::handle_event(const SDL_Event& event, RunSession& session)
 {
     switch (event.type) {
-    case SDL_QUIT: throw RunEnded{0, ""};
+    case SDL_QUIT: session.close();
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) session.close();
         // Exposed, resized, moved between screens: draw it all again.
         scaler_.forget();
         stale_ = true;
@@ -341,36 +337,29 @@ void WindowDisplay::handle_event(const SDL_Event& event, machine::Keyboard& keyb
         texture_stale_ = stale_ = true;
         break;
     case SDL_KEYDOWN:
-        if (handle_hotkey(event.key)) break;
-        // Once the program has returned, a fresh press closes the window.
-        if (ended_) {
-            dismissed_ = dismissed_ || event.key.repeat == 0;
-            break;
-        }
-        // A paused PC takes no keystrokes.
-        if (status_.paused) break;
+        if (handle_hotkey(event.key, session)) break;
         // A held key repeats as the host repeats it, as the PC's keyboard sends makes again.
-        if (const auto code = pc_scan_code(event.key.keysym.scancode)) keyboard.receive(*code);
+        if (const auto code = pc_scan_code(event.key.keysym.scancode)) session.key(*code, event.key.repeat != 0);
+        else if (event.key.repeat == 0) session.other_key();
         break;
     case SDL_KEYUP:
-        // Releases go through even while paused, so that the shift states stay true.
         if (const auto code = pc_scan_code(event.key.keysym.scancode))
-            keyboard.receive(static_cast<std::uint8_t>(*code | machine::scan::release));
+            session.key(static_cast<std::uint8_t>(*code | machine::scan::release));
         break;
     default: break;
     }
 }
 
-bool WindowDisplay::handle_hotkey(const SDL_KeyboardEvent& key)
+bool WindowDisplay::handle_hotkey(const SDL_KeyboardEvent& key, RunSession& session)
 {
     const bool modifier = (key.keysym.mod & KMOD_RCTRL) != 0;
     const std::optional<HostAction> action = host_action(key.keysym.scancode, modifier);
     if (!action) return false;
-    if (key.repeat == 0) run_host_action(*action);
+    if (key.repeat == 0) run_host_action(*action, session);
     return true;
 }
 
-void WindowDisplay::run_host_action(HostAction action)
+void WindowDisplay::run_host_action(HostAction action, RunSession& session)
 {
     stale_ = true;
     switch (action) {
@@ -402,38 +391,18 @@ void WindowDisplay::run_host_action(HostAction action)
             overlay_.set_help(true);
         }
         return;
-    case HostAction::pause:
-        // Paused at the end or before the machine is known, nothing would go on.
-        if (ended_ || pc_ == nullptr) return;
-        status_.paused = !status_.paused;
-        update_title();
+    case HostAction::pause: session.toggle_pause(); return;
+    case HostAction::sixteenth_speed:
+    case HostAction::quarter_speed:
+    case HostAction::pc_speed:
+    case HostAction::at_speed:
+    case HostAction::host_speed:
+    case HostAction::turbo:
+        if (status_.ended) return;
+        session.change_speed(speed_step_of(action));
+        note("speed: " + speed_name(session.status().speed));
         return;
-    case HostAction::sixteenth_speed: change_speed(SpeedStep::sixteenth); return;
-    case HostAction::quarter_speed: change_speed(SpeedStep::quarter); return;
-    case HostAction::pc_speed: change_speed(SpeedStep::pc); return;
-    case HostAction::at_speed: change_speed(SpeedStep::at); return;
-    case HostAction::host_speed: change_speed(SpeedStep::host); return;
-    case HostAction::turbo: change_speed(SpeedStep::turbo); return;
     }
-}
-
-void WindowDisplay::attach(machine::Machine& pc)
-{
-    pc_ = &pc;
-    status_.speed = step_of(pc.speed(), pc.pacing(), pc.slowdown());
-    update_title();
-}
-
-// Once the program has returned the final screen is shown in real time, whatever the speed.
-void WindowDisplay::change_speed(SpeedStep step)
-{
-    if (ended_ || pc_ == nullptr) return;
-    const SpeedSetting setting = setting_of(step, pc_->speed());
-    pc_->set_speed(setting.speed);
-    pc_->set_pacing(setting.pacing, setting.slowdown);
-    status_.speed = step;
-    note("speed: " + speed_name(step));
-    update_title();
 }
 
 void WindowDisplay::note(std::string text)
@@ -441,8 +410,6 @@ void WindowDisplay::note(std::string text)
     overlay_.show({std::move(text)}, phosphor_, std::chrono::seconds(2));
     stale_ = true;
 }
-
-void WindowDisplay::update_title() { SDL_SetWindowTitle(window_, window_title(status_).c_str()); }
 
 void WindowDisplay::save_screenshot()
 {
@@ -463,39 +430,26 @@ void WindowDisplay::save_screenshot()
     }
 }
 
-// While paused the emulated clock stands: the machine waits here, in the
-// frame's call for keys, until the user goes on, closes the window or a
-// signal comes.
-void WindowDisplay::wait_while_paused(machine::Keyboard& keyboard)
+// While paused the emulated clock stands and the machine asks for input
+// over and over: between askings the window waits for the next event, or
+// for a note to run out, drawing what needs it.
+void WindowDisplay::wait_for_input()
 {
-    if (!status_.paused) return;
-    while (status_.paused) {
-        throw_if_interrupted();
-        if (overlay_.ran_out()) stale_ = true;
-        if (stale_) present();
-        // Woken by the next event, or in time to see a signal or a note run out.
-        int wait_ms = 100;
-        if (const auto ends = overlay_.ends_at()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ends - Overlay::Clock::now());
-            wait_ms = std::clamp(static_cast<int>(left.count()) + 1, 1, wait_ms);
-        }
-        if (SDL_Event event; SDL_WaitEventTimeout(&event, wait_ms) != 0) handle_event(event, keyboard);
+    if (overlay_.ran_out()) stale_ = true;
+    if (stale_) present();
+    int wait_ms = 100;  // in time to see a signal
+    if (const auto ends = overlay_.ends_at()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*ends - Overlay::Clock::now());
+        wait_ms = std::clamp(static_cast<int>(left.count()) + 1, 1, wait_ms);
     }
-    // The wall clock takes up from here, not from before the pause.
-    pc_->set_pacing(pc_->pacing(), pc_->slowdown());
+    SDL_WaitEventTimeout(nullptr, wait_ms);
 }
 
-void WindowDisplay::deliver_keys(machine::Keyboard& keyboard)
+void WindowDisplay::take_input(RunSession& session)
 {
-    for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle_event(event, keyboard);
-    wait_while_paused(keyboard);
-    // A keystroke in the BIOS's buffer ends the run once the cycle is over.
-    if (!status_.key_seen && !ended_ && keyboard.buffer().size() > 0) {
-        status_.key_seen = true;
-        update_title();
-    }
+    for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle_event(event, session);
     if (overlay_.ran_out()) stale_ = true;
-    if (stale_ && pacer_.due()) present();
+    if (stale_ && (status_.paused || pacer_.due())) present();
 }
 
 }  // namespace frontends

@@ -26,8 +26,8 @@
 #include "frontends/common/phosphor.hpp"
 #include "frontends/window/afterglow.hpp"
 #include "frontends/window/picture_scaler.hpp"
-#include "frontends/window/picture_texels.hpp"
-#include "frontends/window/window_keys.hpp"
+#include "frontends/common/picture_texels.hpp"
+#include "frontends/common/host_keys.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "frontends/window/window_overlay.hpp"
 #include "frontends/window/window_status.hpp"
@@ -45,23 +45,20 @@ public:
                                                         std::optional<double> afterglow_ms);
     ~WindowDisplay() override;
 
-    void attach(machine::Machine& pc) override;
     void on_frame(const machine::Frame& frame) override;
-    void deliver_keys(machine::Keyboard& keyboard) override;
-    void program_ended() override;
-    bool showing_end() const override { return ended_ && !dismissed_; }
+    void take_input(RunSession& session) override;
+    void wait_for_input() override;
+    void show_status(const RunStatus& status) override;
+    FinalScreen final_screen() const override { return FinalScreen::until_key; }
 
 private:
     WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour phosphor, LayoutChoice layout,
                   std::optional<double> afterglow_ms);
     // Takes one event; a close ends the run.
-    void handle_event(const SDL_Event& event, machine::Keyboard& keyboard);
-    bool handle_hotkey(const SDL_KeyboardEvent& key);
-    void run_host_action(HostAction action);
-    void wait_while_paused(machine::Keyboard& keyboard);
-    void change_speed(SpeedStep step);
+    void handle_event(const SDL_Event& event, RunSession& session);
+    bool handle_hotkey(const SDL_KeyboardEvent& key, RunSession& session);
+    void run_host_action(HostAction action, RunSession& session);
     void note(std::string text);  // briefly over the picture
-    void update_title();
     void save_screenshot();
     void upload();  // `picture_` into the texture
     void present();
@@ -80,8 +77,7 @@ private:
     SDL_Texture* picture_texture_ = nullptr;
     SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
     int blown_up_width_ = 0, blown_up_height_ = 0;
-    machine::Machine* pc_ = nullptr;  // for the speed; none until attached
-    RunStatus status_;
+    RunStatus status_;  // as the session last told it
     Overlay overlay_;
     Colour phosphor_;
     LayoutChoice layout_;
@@ -92,8 +88,6 @@ private:
     std::optional<GlowRamp> ramp_;
     Colour ramp_phosphor_;  // what `ramp_` was made for
     Uint32 ramp_format_ = SDL_PIXELFORMAT_UNKNOWN;
-    bool ended_ = false;      // the program has returned; its final screen is shown
-    bool dismissed_ = false;  // and the user has pressed a key
     bool stale_ = true;           // the window needs drawing again
     bool texture_stale_ = false;  // the texture does not hold `picture_` yet
     FramePacer pacer_;

@@ -3,6 +3,8 @@
 // blown up by whole numbers, so that every pixel row is the same height, and
 // then, unless whole numbers only are asked for, smoothed the rest of the way
 // into the largest rectangle of the monitor's shape that fits, centred.
+#include "frontends/common/window_choices.hpp"
+
 namespace frontends {
 
 struct WindowRectangle {
@@ -14,11 +16,6 @@ struct PictureLayout {
     int whole_x = 1, whole_y = 1;  // the whole-number blow-up, across and down
     WindowRectangle destination;   // where the blown-up picture is drawn
     bool operator==(const PictureLayout&) const = default;
-};
-
-struct LayoutChoice {
-    bool square_pixels = false;  // show pixels square instead of filling a 4:3 screen
-    bool whole_numbers_only = false;
 };
 
 // A picture or window of no size gets an empty destination.

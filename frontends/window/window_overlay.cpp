@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontends/window/picture_texels.hpp"
+#include "frontends/common/picture_texels.hpp"
 #include "machine/character_rom.hpp"
 
 namespace frontends {

@@ -14,12 +14,6 @@ std::string phosphor_name(Colour colour)
     return hex;
 }
 
-std::string window_title(const RunStatus& status)
-{
-    if (status.ended) return "hgcdemo \u2014 ended: any key closes";
-    return "hgcdemo \u2014 " + running_status(status);
-}
-
 std::string screenshot_name(const std::tm& local_time, int counter)
 {
     char stamp[32];

@@ -1,6 +1,6 @@
 #pragma once
-// What the window says about the run, in its title; the phosphor's name;
-// and the names its screenshots are saved under.
+// The phosphor's name, as the window's notes give it, and the names its
+// screenshots are saved under.
 #include <ctime>
 #include <functional>
 #include <string>
@@ -12,8 +12,6 @@ namespace frontends {
 
 // "green", "amber", "white", or the colour's RRGGBB.
 std::string phosphor_name(Colour colour);
-
-std::string window_title(const RunStatus& status);
 
 // hgcdemo-20261222-104512-001.png: sortable by the time, the counter the
 // first one at that second that `taken` does not claim.

@@ -69,7 +69,7 @@ TEST(Run, WithAKeyAtTheFirstCheckRunsNoCycleAndStillReports)
 TEST(Run, DiscardsKeysWaitingAtTheStart)
 {
     test_support::TracedMachine pc;
-    for (const char c : {'a', 'b', 'c'}) pc.pc().keyboard().type(*machine::keystroke_for_character(static_cast<char32_t>(c)));
+    for (const char c : {'a', 'b', 'c'}) test_support::keyboard(pc).type(*machine::keystroke_for_character(static_cast<char32_t>(c)));
     frontends::ScriptedUser user(1, space);
     pc.pc().add_key_source(&user);
     run_demonstration();
@@ -125,7 +125,7 @@ TEST(KeyWaiting, AnswersOneOrZeroAndLeavesTheKey)
 {
     test_support::TracedMachine pc;
     EXPECT_EQ(key_waiting(), 0);
-    pc.pc().keyboard().type(space);
+    test_support::keyboard(pc).type(space);
     EXPECT_EQ(key_waiting(), 1);
     EXPECT_EQ(key_waiting(), 1);
     flush_keyboard();

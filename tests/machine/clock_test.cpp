@@ -7,6 +7,7 @@
 
 #include "display/modes.hpp"
 #include "driver/program.hpp"
+#include "machine/detail/services.hpp"
 #include "machine/machine.hpp"
 #include "seam/card_ports.hpp"
 #include "seam/pc.hpp"
@@ -28,10 +29,10 @@ TEST(Clock, AChangeOfProcessorKeepsTheTimeAndTheFramesRhythm)
     pc::detail::advance(100'000);
     const std::uint64_t before = pc.now_dots();
     const std::uint64_t cycles = pc.cycles();
-    pc.set_speed(machine::Speed::at);
+    pc.set_pace({machine::Speed::at, machine::Pacing::fast});
     EXPECT_EQ(pc.cycles(), cycles) << "the clock does not jump";
     EXPECT_EQ(pc.now_dots(), before) << "nor does the emulated time";
-    EXPECT_EQ(pc.costs().byte_access, machine::processor_for(machine::Speed::at).costs.byte_access);
+    EXPECT_EQ(machine::detail::Services(pc).costs().byte_access, machine::processor_for(machine::Speed::at).costs.byte_access);
 
     // 8 MHz: a million cycles are an eighth of a second, 2,000,000 dots.
     pc::detail::advance(1'000'000);
@@ -52,7 +53,7 @@ TEST(Clock, ReadingTheStatusPortPassesOnlyTheReadsTime)
             const bool high = (pc::port_read(card_port::status) & card_port::vertical_sync) != 0;
             ASSERT_EQ(high, pc.in_vertical_sync()) << "read " << read;
         }
-        EXPECT_EQ(pc.cycles() - cycles, 100'000u * pc.costs().port_read);
+        EXPECT_EQ(pc.cycles() - cycles, 100'000u * machine::detail::Services(pc).costs().port_read);
     }
 }
 

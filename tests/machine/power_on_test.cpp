@@ -13,6 +13,7 @@
 #include "driver/run.hpp"
 #include "frontends/headless/scripted_user.hpp"
 #include "lines/lines.hpp"
+#include "machine/detail/services.hpp"
 #include "machine/machine.hpp"
 #include "machine/trace.hpp"
 #include "shapes/circles.hpp"
@@ -26,12 +27,11 @@ std::string traced_run(machine::Machine& pc)
     std::size_t size = 0;
     std::FILE* file = open_memstream(&text, &size);
     {
-        machine::TraceWriter trace(file);
-        pc.set_trace(&trace);
+        pc.trace_to(file);
         frontends::ScriptedUser user(1);
         pc.add_key_source(&user);
         run_demonstration();
-        pc.set_trace(nullptr);
+        pc.trace_to(nullptr);
         pc.remove_key_source(&user);
         pc.power_on();
     }
@@ -69,7 +69,7 @@ TEST(PowerOn, LeavesTheCardAsTheBiosLeavesItAtSwitchOn)
     frontends::ScriptedUser user(0);
     pc.add_key_source(&user);
     run_demonstration();
-    pc.keyboard().type({machine::scan::space, ' '});
+    machine::detail::Services(pc).keyboard().type({machine::scan::space, ' '});
     pc.power_on();
 
     EXPECT_EQ(pc.cycles(), 0u);

@@ -11,6 +11,7 @@
 #include "driver/run.hpp"
 #include "frontends/headless/scripted_user.hpp"
 #include "machine/keyboard.hpp"
+#include "machine/detail/services.hpp"
 #include "machine/machine.hpp"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_P(KeyboardFlood, KeepsTheFirstFifteenAndEndsAfterTheCycle)
     EXPECT_LT(source.finished_at(), scripted.frames) << "the flood must fall inside the first cycle";
     EXPECT_EQ(pc.cycles(), scripted.cycles) << "the run did not end after exactly one cycle";
 
-    machine::KeyboardBuffer& buffer = pc.keyboard().buffer();
+    machine::KeyboardBuffer& buffer = machine::detail::Services(pc).keyboard().buffer();
     ASSERT_EQ(buffer.size(), machine::KeyboardBuffer::capacity);
     for (int i = 0; i < machine::KeyboardBuffer::capacity; ++i) {
         const auto key = buffer.pop();

@@ -13,22 +13,20 @@ TracedMachine::TracedMachine(machine::Speed speed) : pc_(speed, machine::Pacing:
 {
     pc::port_write(card_port::config_switch, card_port::allow_graphics | card_port::allow_page1);
     file_ = open_memstream(&buffer_, &size_);
-    trace_.emplace(file_);
-    pc_.set_trace(&*trace_);
+    pc_.trace_to(file_);
     pc_.set_console([this](std::string_view text) { console_.append(text); });
 }
 
 TracedMachine::~TracedMachine()
 {
-    pc_.set_trace(nullptr);
-    trace_.reset();
+    pc_.trace_to(nullptr);
     std::fclose(file_);
     std::free(buffer_);
 }
 
 std::vector<std::string> TracedMachine::events()
 {
-    trace_->flush();
+    pc_.flush_trace();
     std::vector<std::string> lines;
     std::string_view text(buffer_, size_);
     text.remove_prefix(consumed_);
@@ -44,7 +42,7 @@ std::vector<std::string> TracedMachine::events()
 
 void TracedMachine::forget_events()
 {
-    trace_->flush();
+    pc_.flush_trace();
     consumed_ = size_;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/detail/services.hpp"
 #include "machine/machine.hpp"
-#include "machine/trace.hpp"
 
 namespace test_support {
 
@@ -23,7 +23,7 @@ public:
     ~TracedMachine();
 
     machine::Machine& pc() { return pc_; }
-    machine::Card& card() { return pc_.card(); }
+    machine::Card& card() { return machine::detail::Services(pc_).card(); }
 
     // Every event so far, the header left out, one string a line.
     std::vector<std::string> events();
@@ -41,10 +41,12 @@ private:
     char* buffer_ = nullptr;
     std::size_t size_ = 0;
     std::FILE* file_ = nullptr;
-    std::optional<machine::TraceWriter> trace_;
     std::size_t consumed_ = 0;
     std::string console_;
 };
+
+// The machine's keyboard, to type on as a key source would.
+inline machine::Keyboard& keyboard(TracedMachine& pc) { return machine::detail::Services(pc.pc()).keyboard(); }
 
 // Only the frame-buffer events of a list.
 std::vector<std::string> page_events(const std::vector<std::string>& events);

@@ -21,6 +21,7 @@
 #include "frontends/recording/png_image.hpp"
 #include "frontends/recording/screenshot_recorder.hpp"
 #include "machine/machine.hpp"
+#include "tests/support/whole_frame.hpp"
 #include "tests/scratch/scratch_folder.hpp"
 
 namespace {
@@ -243,8 +244,8 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     lit.resize(720, 350);
     lit.bits[0] = 0x80;
     constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
-    recorder.on_frame({blank, nullptr, 0, true, true});
-    recorder.on_frame({lit, nullptr, 1500 * dots_per_second, true, true});  // 1,500 s later
+    recorder.on_frame(test_support::WholeFrame(blank, 0, true, true));
+    recorder.on_frame(test_support::WholeFrame(lit, 1500 * dots_per_second, true, true));  // 1,500 s later
     ASSERT_EQ(failure(recorder.finish()), "");
     bool loops = false;
     const std::vector<DecodedFrame> decoded = decode_gif(folder.file("still.gif"), loops);
@@ -363,16 +364,16 @@ TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterI
     text.bits[7] = 0x0F;
     {
         frontends::ScreenshotRecorder screenshot(create(folder.file("text.png")), frontends::green_phosphor);
-        screenshot.on_frame({graphics, nullptr, 100, true, true});
-        screenshot.on_frame({dark, nullptr, 150, true, false});  // a mode switch with video off
-        screenshot.on_frame({text, nullptr, 200, false, true});
+        screenshot.on_frame(test_support::WholeFrame(graphics, 100, true, true));
+        screenshot.on_frame(test_support::WholeFrame(dark, 150, true, false));  // a mode switch with video off
+        screenshot.on_frame(test_support::WholeFrame(text, 200, false, true));
         ASSERT_EQ(failure(screenshot.finish()), "");
     }
     EXPECT_EQ(contents(folder.file("text.png")), png_of(folder, text));
     {
         frontends::ScreenshotRecorder screenshot(create(folder.file("graphics.png")), frontends::green_phosphor);
-        screenshot.on_frame({graphics, nullptr, 100, true, true});
-        screenshot.on_frame({dark, nullptr, 150, false, false});
+        screenshot.on_frame(test_support::WholeFrame(graphics, 100, true, true));
+        screenshot.on_frame(test_support::WholeFrame(dark, 150, false, false));
         ASSERT_EQ(failure(screenshot.finish()), "");
     }
     EXPECT_EQ(contents(folder.file("graphics.png")), png_of(folder, graphics)) << "dark frames are not pictures";
@@ -397,9 +398,9 @@ TEST(ScreenshotRecorder, AtAnEmulatedTimeTakesTheFrameShowingThen)
                           Case{300, nullptr, "before"}}) {
         const std::string name = folder.file("at-" + std::to_string(c.at) + ".png");
         frontends::ScreenshotRecorder screenshot(create(name), frontends::green_phosphor, c.at);
-        screenshot.on_frame({first, nullptr, 100, true, true});
-        screenshot.on_frame({second, nullptr, 200, true, false});
-        screenshot.on_frame({third, nullptr, 300, true, true});
+        screenshot.on_frame(test_support::WholeFrame(first, 100, true, true));
+        screenshot.on_frame(test_support::WholeFrame(second, 200, true, false));
+        screenshot.on_frame(test_support::WholeFrame(third, 300, true, true));
         const std::string error = failure(screenshot.finish());
         if (c.expected == nullptr) {
             EXPECT_NE(error.find(c.why), std::string::npos) << c.at << ": " << error;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "frontends/window/picture_texels.hpp"
+#include "frontends/common/picture_texels.hpp"
 
 namespace {
 

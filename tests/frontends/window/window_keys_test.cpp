@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "frontends/window/window_keys.hpp"
+#include "frontends/common/host_keys.hpp"
 #include "machine/keyboard.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "frontends/window/picture_texels.hpp"
+#include "frontends/common/picture_texels.hpp"
 #include "frontends/window/window_overlay.hpp"
 
 namespace {

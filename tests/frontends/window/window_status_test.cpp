@@ -43,7 +43,7 @@ TEST(WindowStatus, EachSpeedStepIsTheSettingItNames)
     struct Case {
         SpeedStep step;
         Speed from;
-        frontends::SpeedSetting setting;
+        machine::Pace pace;
     };
     const Case cases[] = {
         {SpeedStep::sixteenth, Speed::at, {Speed::pc, Pacing::real_time, 16}},
@@ -57,12 +57,12 @@ TEST(WindowStatus, EachSpeedStepIsTheSettingItNames)
         {SpeedStep::turbo, Speed::host, {Speed::pc, Pacing::fast, 1}},
     };
     for (const Case& c : cases) {
-        const frontends::SpeedSetting setting = frontends::setting_of(c.step, c.from);
+        const machine::Pace pace = frontends::pace_of(c.step, c.from);
         const std::string name = frontends::speed_name(c.step);
-        EXPECT_EQ(setting.speed, c.setting.speed) << name;
-        EXPECT_EQ(setting.pacing, c.setting.pacing) << name;
-        EXPECT_EQ(setting.slowdown, c.setting.slowdown) << name;
-        EXPECT_EQ(frontends::step_of(setting.speed, setting.pacing, setting.slowdown), c.step) << name;
+        EXPECT_EQ(pace.speed, c.pace.speed) << name;
+        EXPECT_EQ(pace.pacing, c.pace.pacing) << name;
+        EXPECT_EQ(pace.slowdown, c.pace.slowdown) << name;
+        EXPECT_EQ(frontends::step_of(pace), c.step) << name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "frontends/window/picture_texels.hpp"
+#include "frontends/common/picture_texels.hpp"
 
 #include <algorithm>
 #include <cstddef>

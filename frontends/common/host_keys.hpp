@@ -1,17 +1,19 @@
 #pragma once
 // The PC keyboard's scan codes (set 1) for the keys of the host's keyboard,
 // by position: the emulated keyboard makes the characters, as the PC's BIOS
-// does, so the keys act as on a PC with the US layout.
+// does, so the keys act as on a PC with the US layout. A host key is named
+// by its USB usage on the keyboard page, which SDL's scancodes are and which
+// the page sends for a browser's key codes.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include <SDL_scancode.h>
+#include "frontends/common/run_status.hpp"
 
 namespace frontends {
 
 // The make code, or nullopt for keys the PC's keyboard does not have.
-std::optional<std::uint8_t> pc_scan_code(SDL_Scancode key);
+std::optional<std::uint8_t> pc_scan_code(std::uint16_t usage);
 
 // The host's own functions sit on keys the PC's 83-key keyboard lacks: F11,
 // F12, Pause, and Right Ctrl held with another key.
@@ -20,8 +22,10 @@ enum class HostAction {
     sixteenth_speed, quarter_speed, pc_speed, at_speed, host_speed, turbo,
 };
 
-// What `key` does for the host, or nullopt when it is the PC's.
-std::optional<HostAction> host_action(SDL_Scancode key, bool modifier_held);
+// What the key with `usage` does for the host, or nullopt when it is the PC's.
+std::optional<HostAction> host_action(std::uint16_t usage, bool modifier_held);
+// The speed a speed key chooses; `action` is one of them.
+SpeedStep speed_step_of(HostAction action);
 
 // The host keys as the help shows them, every action among them.
 struct HostKey {
