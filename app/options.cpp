@@ -1,12 +1,13 @@
 #include "app/options.hpp"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
-#include <map>
+#include <cstdio>
+#include <functional>
 #include <set>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,42 +23,37 @@ constexpr int greatest_seconds = 1'000'000'000;  // about 32 years of a run
 constexpr int longest_afterglow_ms = 10'000;      // far past any phosphor, short of a picture that never clears
 
 // Text from the command line as an error line shows it: controls escaped.
-std::string in_quotes(std::string_view text) { return "'" + escape_controls(text) + "'"; }
-
-// A number as a user writes it, within its range: `Number`'s digits only
-// (a fraction too for a floating-point one), "is not <what> from <range>".
-template <typename Number>
-CLI::Validator number_within(Number lowest, Number highest, std::string what, std::string range, std::string shown)
+std::string in_quotes(std::string_view text)
 {
-    return CLI::Validator(
-        [=](std::string& text) -> std::string {
-            Number value{};
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, value);
-            if (error != std::errc() || stop != end || !(value >= lowest && value <= highest))
-                return in_quotes(text) + " is not " + what + " from " + range;
-            return {};
-        },
-        shown);
+    std::string quoted(1, '\'');
+    quoted.append(escape_controls(text)).push_back('\'');
+    return quoted;
 }
 
-// A count: decimal digits only, within 64 bits.
-const CLI::Validator whole_number = number_within<std::uint64_t>(0, UINT64_MAX, "a whole number",
-                                                                 "0 to " + std::to_string(UINT64_MAX), "N");
-// Seconds of emulated time: a decimal number, 0 or more.
-const CLI::Validator seconds = number_within<double>(0, greatest_seconds, "a number of seconds",
-                                                     "0 to " + std::to_string(greatest_seconds), "SECONDS");
-// The afterglow's time constant: a whole number of milliseconds, 1 or more.
-const CLI::Validator afterglow_milliseconds =
-    number_within<int>(1, longest_afterglow_ms, "a whole number of milliseconds",
-                       "1 to " + std::to_string(longest_afterglow_ms), "MS");
+// What taking a value says when the value is wrong: nothing, or why.
+using Refusal = std::optional<std::string>;
 
-const CLI::Validator phosphor_colour(
-    [](std::string& text) -> std::string {
-        if (frontends::parse_phosphor(text)) return {};
-        return in_quotes(text) + " is not green, amber, white or six hexadecimal digits RRGGBB";
-    },
-    "COLOUR");
+// A bound of a range, whole in every range here.
+template <typename Number>
+std::string whole(Number bound)
+{
+    if constexpr (std::is_floating_point_v<Number>) return std::to_string(static_cast<long long>(bound));
+    else return std::to_string(bound);
+}
+
+// A number as a user writes it, within its range: `Number`'s digits only
+// (a fraction too for a floating-point one), else "is not <what> from <range>".
+template <typename Number>
+Refusal take_number(std::string_view text, Number lowest, Number highest, const char* what, Number& into)
+{
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || !(value >= lowest && value <= highest))
+        return in_quotes(text) + " is not " + what + " from " + whole(lowest) + " to " + whole(highest);
+    into = value;
+    return std::nullopt;
+}
 
 // The names an option takes, in the order --help lists them; only these, so
 // the values they stand for are no aliases.
@@ -70,13 +66,6 @@ const Names<frontends::RecordingShape> shapes{{"card", frontends::RecordingShape
                                               {"monitor", frontends::RecordingShape::monitor}};
 
 template <typename Value>
-const Value* find_named(const Names<Value>& names, std::string_view name)
-{
-    const auto found = std::find_if(names.begin(), names.end(), [&](const auto& named) { return named.first == name; });
-    return found == names.end() ? nullptr : &found->second;
-}
-
-template <typename Value>
 std::string one_of(const Names<Value>& names)
 {
     std::string listed = "one of ";
@@ -86,18 +75,150 @@ std::string one_of(const Names<Value>& names)
 }
 
 template <typename Value>
-CLI::Validator named(const Names<Value>& names)
+Refusal take_name(std::string_view text, const Names<Value>& names, Value& into)
 {
-    return CLI::Validator(
-        [&names](std::string& text) -> std::string {
-            return find_named(names, text) ? std::string() : in_quotes(text) + " is not " + one_of(names);
-        },
-        "NAME");
+    const auto found = std::find_if(names.begin(), names.end(), [&](const auto& named) { return named.first == text; });
+    if (found == names.end()) return in_quotes(text) + " is not " + one_of(names);
+    into = found->second;
+    return std::nullopt;
 }
 
-// What each option with a value needs, in the words its error line uses
-// when the value is missing or empty: "--trace needs a file name".
-using Wanted = std::map<const CLI::Option*, std::string>;
+// One option: its names as --help lists them, what its value is shown as
+// there (none for a flag), its help, what an error says it needs when the
+// value is missing or empty, and how its value is taken into the options.
+struct Option {
+    enum class Value { none, required, optional };
+
+    std::string names;  // "--speed", or "-h,--help"
+    std::string shown;  // "pc|at|host"; empty for a flag
+    std::string help;
+    Value value = Value::none;
+    std::string needs;
+    std::function<Refusal(std::string_view value, Options& options)> take;
+
+    bool named(std::string_view name) const
+    {
+        for (std::string_view rest = names; !rest.empty();) {
+            const std::size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == name) return true;
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        return false;
+    }
+    // The long name, which errors use.
+    std::string name() const { return names.substr(names.rfind(',') + 1); }
+};
+
+const char* const program_help = "Runs the monochrome graphics card demonstration on an emulated PC.\n"
+                                 "Any key ends the run once the cycle on screen has finished.\n"
+                                 "Window hotkeys: F11 fullscreen, F12 screenshot, Pause, Right Ctrl+H for the others.\n";
+
+const std::vector<Option>& option_table()
+{
+    using Value = Option::Value;
+    const auto file_name = [](std::string Options::*path) {
+        return [path](std::string_view text, Options& options) -> Refusal {
+            options.*path = std::string(text);
+            return std::nullopt;
+        };
+    };
+    const auto flag = [](auto set) {
+        return [set](std::string_view, Options& options) -> Refusal {
+            set(options);
+            return std::nullopt;
+        };
+    };
+    static const std::vector<Option> table = {
+        {"-h,--help", "", "Print this help message and exit", Value::none, "", nullptr},
+        {"--version", "", "Display program version information and exit", Value::none, "", nullptr},
+        {"--speed", "pc|at|host",
+         "processor: pc (4.77 MHz 8088, default), at (8 MHz 80286), host (this computer's own speed)", Value::required,
+         one_of(speeds), [](std::string_view text, Options& options) { return take_name(text, speeds, options.speed); }},
+        {"--display", "window|terminal|none",
+         "where the picture goes: window, terminal or none (default: the best available)", Value::required,
+         one_of(displays),
+         [](std::string_view text, Options& options) {
+             Display display{};
+             Refusal refusal = take_name(text, displays, display);
+             if (!refusal) options.display = display;
+             return refusal;
+         }},
+        {"--cycles", "N",
+         "press a key once N whole cycles have run (0: before the first; default 1 with no display, else none)",
+         Value::required, "a whole number",
+         [](std::string_view text, Options& options) {
+             std::uint64_t cycles = 0;
+             Refusal refusal = take_number<std::uint64_t>(text, 0, UINT64_MAX, "a whole number", cycles);
+             if (!refusal) options.cycles = cycles;
+             return refusal;
+         }},
+        {"--fast", "", "run as fast as possible instead of in real time", Value::none, "",
+         flag([](Options& options) { options.pacing = machine::Pacing::fast; })},
+        {"--trace", "FILE", "write every port, memory, BIOS and console event to FILE", Value::required, "a file name",
+         file_name(&Options::trace_path)},
+        {"--record", "FILE.gif", "record every frame the card shows as a looping GIF", Value::required, "a file name",
+         file_name(&Options::record_path)},
+        {"--record-shape", "card|monitor",
+         "the recording's pixels: card (720 x 350, default) or monitor (1440 x 1050 in 2 x 3 blocks, 4:3)",
+         Value::required, one_of(shapes),
+         [](std::string_view text, Options& options) { return take_name(text, shapes, options.record_shape); }},
+        {"--screenshot", "FILE.png", "save the last frame the card showed as a PNG when the run ends", Value::required,
+         "a file name", file_name(&Options::screenshot_path)},
+        {"--screenshot-at", "SECONDS", "the screenshot is the frame showing SECONDS of emulated time after power-on",
+         Value::required, "a number of seconds",
+         [](std::string_view text, Options& options) {
+             double seconds = 0;
+             Refusal refusal = take_number<double>(text, 0, greatest_seconds, "a number of seconds", seconds);
+             if (!refusal) options.screenshot_seconds = seconds;
+             return refusal;
+         }},
+        {"--phosphor", "COLOUR", "the colour lit pixels glow in: green (default), amber, white or RRGGBB",
+         Value::required, "a colour: green, amber, white or RRGGBB",
+         [](std::string_view text, Options& options) -> Refusal {
+             const std::optional<frontends::Colour> colour = frontends::parse_phosphor(std::string(text));
+             if (!colour) return in_quotes(text) + " is not green, amber, white or six hexadecimal digits RRGGBB";
+             options.phosphor = *colour;
+             return std::nullopt;
+         }},
+        {"--square-pixels", "", "window: show pixels square instead of filling a 4:3 screen", Value::none, "",
+         flag([](Options& options) { options.layout.square_pixels = true; })},
+        {"--integer-scale", "", "window: scale by whole numbers only, leaving a border", Value::none, "",
+         flag([](Options& options) { options.layout.whole_numbers_only = true; })},
+        {"--afterglow", "[=MS]",
+         "window: pixels gone dark fade as the phosphor's afterglow, with a time constant of MS ms of emulated time "
+         "(default " +
+             std::to_string(static_cast<int>(frontends::p39_time_constant_ms)) + ")",
+         Value::optional, "a whole number of milliseconds",
+         [](std::string_view text, Options& options) {
+             if (text.empty()) {
+                 options.afterglow_ms = frontends::p39_time_constant_ms;
+                 return Refusal();
+             }
+             int milliseconds = 0;
+             Refusal refusal =
+                 take_number(text, 1, longest_afterglow_ms, "a whole number of milliseconds", milliseconds);
+             if (!refusal) options.afterglow_ms = milliseconds;
+             return refusal;
+         }},
+    };
+    return table;
+}
+
+// The listing --help prints: each option's names and value in a column of
+// 28, its help after them, or on a line of its own when they fill the column.
+std::string help_text()
+{
+    std::string text = std::string(program_help) + "Usage: hgcdemo [OPTIONS]\n\nOptions:\n";
+    constexpr std::size_t help_column = 30;
+    for (const Option& option : option_table()) {
+        std::string line = "  " + option.names + (option.shown.empty() ? "" : " " + option.shown);
+        if (line.size() >= help_column) line += "\n";
+        else line.resize(help_column, ' ');
+        if (line.back() == '\n') line.append(help_column, ' ');
+        text += line + option.help + "\n";
+    }
+    return text + "\n";
+}
 
 // An argument that is an option rather than the value of the one before it;
 // a negative number is a value, for the option to refuse in its own words.
@@ -112,15 +233,18 @@ std::string not_an_option(std::string_view argument)
     return in_quotes(argument) + " is not an option (hgcdemo --help lists them)";
 }
 
-// Checks the shape of the command line in our own words, before CLI11 reads
-// it: every argument a known option, each option at most once, no value to a
-// flag, and no value missing or empty, unless the option's value may be left out. Gives what CLI11 is to read, every
-// option as --name or --name=value, reversed as its parse takes them.
-frontends::ErrorOr<std::vector<std::string>> checked_arguments(CLI::App& cli, const Wanted& wanted, int argc,
-                                                               char** argv)
+struct Given {
+    const Option* option;
+    std::string_view value;
+};
+
+// The shape of the command line: every argument a known option, each option
+// at most once, no value to a flag, and no value missing or empty, unless
+// the option's value may be left out.
+frontends::ErrorOr<std::vector<Given>> read_arguments(int argc, char** argv)
 {
-    std::vector<std::string> checked;
-    std::set<const CLI::Option*> given;
+    std::vector<Given> given;
+    std::set<const Option*> seen;
     for (int at = 1; at < argc; ++at) {
         const std::string_view argument = argv[at];
         if (argument == "--") {
@@ -130,122 +254,54 @@ frontends::ErrorOr<std::vector<std::string>> checked_arguments(CLI::App& cli, co
         if (!is_option(argument)) return frontends::Error(not_an_option(argument));
         const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
         const std::string_view typed = argument.substr(0, equals);
-        const CLI::Option* option = cli.get_option_no_throw(std::string(typed));
-        if (option == nullptr)
+        const auto& table = option_table();
+        const auto found = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.named(typed); });
+        if (found == table.end())
             return frontends::Error("unknown option " + escape_controls(typed) + " (hgcdemo --help lists them)");
-        const std::string name = option->get_name();
-        if (!given.insert(option).second) return frontends::Error(name + " given twice");
-        if (option->get_items_expected_max() == 0) {
-            if (equals != std::string_view::npos) return frontends::Error(name + " takes no value");
-            checked.push_back(name);
+        const Option& option = *found;
+        if (!seen.insert(&option).second) return frontends::Error(option.name() + " given twice");
+        if (option.value == Option::Value::none) {
+            if (equals != std::string_view::npos) return frontends::Error(option.name() + " takes no value");
+            given.push_back({&option, {}});
             continue;
         }
         std::string_view value;
-        if (equals != std::string_view::npos)
-            value = argument.substr(equals + 1);
-        else if (at + 1 < argc && !is_option(argv[at + 1]))
-            value = argv[++at];
-        if (value.empty() && equals == std::string_view::npos && option->get_items_expected_min() == 0) {
-            checked.push_back(name);
-            continue;
-        }
-        if (value.empty()) return frontends::Error(name + " needs " + wanted.at(option));
-        checked.push_back(name + "=" + std::string(value));
+        if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+        else if (at + 1 < argc && !is_option(argv[at + 1])) value = argv[++at];
+        const bool left_out = value.empty() && equals == std::string_view::npos;
+        if (value.empty() && !(left_out && option.value == Option::Value::optional))
+            return frontends::Error(option.name() + " needs " + option.needs);
+        given.push_back({&option, value});
     }
-    std::reverse(checked.begin(), checked.end());
-    return checked;
+    return given;
 }
 
 }  // namespace
 
 frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
 {
-    CLI::App cli{"Runs the monochrome graphics card demonstration on an emulated PC.\n"
-                 "Any key ends the run once the cycle on screen has finished.\n"
-                 "Window hotkeys: F11 fullscreen, F12 screenshot, Pause, Right Ctrl+H for the others.",
-                 "hgcdemo"};
-    cli.set_version_flag("--version", "hgcdemo " HGCDEMO_VERSION);
-
-    Options options;
-    Wanted wanted;
-    const auto add_value = [&](const char* name, auto& value, const std::string& help, const char* shown, std::string needs) {
-        CLI::Option* option = cli.add_option(name, value, help)->option_text(shown);
-        wanted[option] = std::move(needs);
-        return option;
+    frontends::ErrorOr<std::vector<Given>> given = read_arguments(argc, argv);
+    if (given.is_error()) return given.error();
+    const auto asked = [&given](std::string_view name) {
+        return std::any_of(given.value().begin(), given.value().end(),
+                           [name](const Given& g) { return g.option->name() == name; });
     };
-    std::string speed, display, phosphor, record_shape, afterglow;
-    bool fast = false;
-
-    add_value("--speed", speed,
-              "processor: pc (4.77 MHz 8088, default), at (8 MHz 80286), host (this computer's own speed)",
-              "pc|at|host", one_of(speeds))
-        ->check(named(speeds));
-    add_value("--display", display, "where the picture goes: window, terminal or none (default: the best available)",
-              "window|terminal|none", one_of(displays))
-        ->check(named(displays));
-    add_value("--cycles", options.cycles,
-              "press a key once N whole cycles have run (0: before the first; default 1 with no display, else none)",
-              "N", "a whole number")
-        ->check(whole_number);
-    auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
-    add_value("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE", "FILE",
-              "a file name");
-    auto* record_option = add_value("--record", options.record_path, "record every frame the card shows as a looping GIF",
-                                    "FILE.gif", "a file name");
-    auto* record_shape_option =
-        add_value("--record-shape", record_shape,
-                  "the recording's pixels: card (720 x 350, default) or monitor (1440 x 1050 in 2 x 3 blocks, 4:3)",
-                  "card|monitor", one_of(shapes))
-            ->check(named(shapes));
-    auto* screenshot_option = add_value("--screenshot", options.screenshot_path,
-                                        "save the last frame the card showed as a PNG when the run ends", "FILE.png",
-                                        "a file name");
-    auto* screenshot_at_option =
-        add_value("--screenshot-at", options.screenshot_seconds,
-                  "the screenshot is the frame showing SECONDS of emulated time after power-on", "SECONDS",
-                  "a number of seconds")
-            ->check(seconds);
-    add_value("--phosphor", phosphor, "the colour lit pixels glow in: green (default), amber, white or RRGGBB",
-              "COLOUR", "a colour: green, amber, white or RRGGBB")
-        ->check(phosphor_colour);
-    cli.add_flag("--square-pixels", options.layout.square_pixels,
-                 "window: show pixels square instead of filling a 4:3 screen");
-    cli.add_flag("--integer-scale", options.layout.whole_numbers_only,
-                 "window: scale by whole numbers only, leaving a border");
-    auto* afterglow_option =
-        add_value("--afterglow", afterglow,
-                  "window: pixels gone dark fade as the phosphor's afterglow, with a time constant of MS ms "
-                  "of emulated time (default " +
-                      std::to_string(static_cast<int>(frontends::p39_time_constant_ms)) + ")",
-                  "[=MS]", "a whole number of milliseconds")
-            ->expected(0, 1)
-            ->check(afterglow_milliseconds);
-
-    auto arguments = checked_arguments(cli, wanted, argc, argv);
-    if (arguments.is_error()) return arguments.error();
-    try {
-        cli.parse(arguments.value());
-    } catch (const CLI::CallForHelp& e) {
-        return CommandLine{std::nullopt, cli.exit(e)};
-    } catch (const CLI::CallForVersion& e) {
-        return CommandLine{std::nullopt, cli.exit(e)};
-    } catch (const CLI::ValidationError& e) {
-        // Our validators' words, after the option's name: "--cycles: 'x' is not ...".
-        return frontends::Error(e.what());
+    if (asked("--help")) {
+        std::fputs(help_text().c_str(), stdout);
+        return CommandLine{std::nullopt, 0};
     }
-    if (screenshot_at_option->count() > 0 && screenshot_option->count() == 0)
-        return frontends::Error("--screenshot-at needs --screenshot");
-    if (record_shape_option->count() > 0 && record_option->count() == 0)
-        return frontends::Error("--record-shape needs --record");
-    if (fast && speed == "host")
+    if (asked("--version")) {
+        std::fputs("hgcdemo " HGCDEMO_VERSION "\n", stdout);
+        return CommandLine{std::nullopt, 0};
+    }
+    Options options;
+    for (const Given& g : given.value())
+        if (const Refusal refusal = g.option->take(g.value, options))
+            return frontends::Error(g.option->name() + ": " + *refusal);
+    if (asked("--screenshot-at") && !asked("--screenshot")) return frontends::Error("--screenshot-at needs --screenshot");
+    if (asked("--record-shape") && !asked("--record")) return frontends::Error("--record-shape needs --record");
+    if (asked("--fast") && options.speed == machine::Speed::host)
         return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
-    if (!speed.empty()) options.speed = *find_named(speeds, speed);
-    if (!display.empty()) options.display = *find_named(displays, display);
-    if (!record_shape.empty()) options.record_shape = *find_named(shapes, record_shape);
-    if (!phosphor.empty()) options.phosphor = *frontends::parse_phosphor(phosphor);
-    if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;
-    if (afterglow_option->count() > 0)
-        options.afterglow_ms = afterglow.empty() ? frontends::p39_time_constant_ms : std::stod(afterglow);
     return CommandLine{options, 0};
 }
 
