@@ -15,7 +15,7 @@
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
-#include "tests/support/whole_frame.hpp"
+#include "tests/support/frames.hpp"
 
 namespace {
 

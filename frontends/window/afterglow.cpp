@@ -74,8 +74,9 @@ Afterglow::Afterglow(double time_constant_seconds) : time_constant_seconds_(time
                 (pattern & (0x80 >> bit)) != 0 ? glow_normal : 0;
 }
 
-bool Afterglow::advance(const machine::Picture& picture, double seconds)
+bool Afterglow::advance(const machine::Frame& frame, double seconds)
 {
+    const machine::Picture& picture = frame.picture;
     const auto row_length = static_cast<std::size_t>(picture.width);
     if (picture.width != width_ || picture.height != height_) {
         width_ = picture.width;
@@ -90,7 +91,6 @@ bool Afterglow::advance(const machine::Picture& picture, double seconds)
         changed_.assign(static_cast<std::size_t>(height_), true);
         fading_.assign(static_cast<std::size_t>(height_), false);
         targets_.assign(static_cast<std::size_t>(picture.stride) * 8, 0);
-        picture_ = picture;
         return true;
     }
     if (seconds != kept_for_) {
@@ -103,9 +103,7 @@ bool Afterglow::advance(const machine::Picture& picture, double seconds)
         const std::uint8_t* bits = picture.bits.data() + offset;
         const std::uint8_t* intense = picture.intense.data() + offset;
         const auto row = static_cast<std::size_t>(y);
-        if (!fading_[row] && std::equal(bits, bits + picture.stride, picture_.bits.data() + offset) &&
-            std::equal(intense, intense + picture.stride, picture_.intense.data() + offset))
-            continue;
+        if (!fading_[row] && !frame.row_changed(y)) continue;
         // The row's targets first, a byte's eight at a time, so that the fade's loop has no bits to pick.
         for (int byte = 0; byte < picture.stride; ++byte) {
             Glow* eight = targets_.data() + static_cast<std::size_t>(byte) * 8;
@@ -125,8 +123,6 @@ bool Afterglow::advance(const machine::Picture& picture, double seconds)
         }
         fading_[row] = fading != 0;
         if (changed != 0) changed_[row] = any_changed = true;
-        std::copy_n(bits, picture.stride, picture_.bits.data() + offset);
-        std::copy_n(intense, picture.stride, picture_.intense.data() + offset);
     }
     return any_changed;
 }

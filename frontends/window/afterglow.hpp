@@ -13,7 +13,7 @@
 
 #include "frontends/common/phosphor.hpp"
 #include "frontends/common/window_choices.hpp"
-#include "machine/picture.hpp"
+#include "machine/machine.hpp"
 
 namespace frontends {
 
@@ -55,7 +55,7 @@ public:
 
     // Takes the card's frame that ended `seconds` after the one before; true
     // when any pixel's glow changed. A picture of another size starts afresh.
-    bool advance(const machine::Picture& picture, double seconds);
+    bool advance(const machine::Frame& frame, double seconds);
     int width() const { return width_; }
     int height() const { return height_; }
     Glow at(int x, int y) const { return glow_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x]; }
@@ -71,7 +71,6 @@ private:
     std::vector<Glow> glow_;
     std::vector<bool> changed_;  // each row, since the last drawing
     std::vector<bool> fading_;   // each row: some pixel is not yet at its target
-    machine::Picture picture_;   // the last frame's, whose rows are the targets
     double kept_for_ = -1;       // the frame length `kept_` was worked out for
     std::uint32_t kept_ = 0;
     std::vector<Glow> targets_;  // one row's

@@ -25,30 +25,22 @@ void mix_rows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint3
         mixed[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * share) >> 8);
 }
 
-bool same_row(const machine::Picture& a, const machine::Picture& b, int y)
-{
-    const auto offset = static_cast<std::ptrdiff_t>(y) * a.stride;
-    const auto length = static_cast<std::size_t>(a.stride);
-    return std::memcmp(a.bits.data() + offset, b.bits.data() + offset, length) == 0 &&
-           std::memcmp(a.intense.data() + offset, b.intense.data() + offset, length) == 0;
-}
-
-// The card's picture as rows, changed where it differs from the one drawn before.
+// The card's picture as rows, changed where its frames since the last draw changed them.
 class PictureRows : public TexelRows {
 public:
-    PictureRows(const machine::Picture& picture, const machine::Picture& drawn, const TexelColours& colours,
+    PictureRows(const machine::Picture& picture, const ChangedRows& changed, const TexelColours& colours,
                 TexelExpander& expander)
-        : picture_(picture), drawn_(drawn), colours_(colours), expander_(expander)
+        : picture_(picture), changed_(changed), colours_(colours), expander_(expander)
     {
     }
     int width() const override { return picture_.width; }
     int height() const override { return picture_.height; }
-    bool row_changed(int y) const override { return !same_row(picture_, drawn_, y); }
+    bool row_changed(int y) const override { return changed_.row(y); }
     void expand_row(int y, std::uint32_t* out) override { expander_.expand_row(picture_, y, colours_, out); }
 
 private:
     const machine::Picture& picture_;
-    const machine::Picture& drawn_;
+    const ChangedRows& changed_;
     const TexelColours& colours_;
     TexelExpander& expander_;
 };
@@ -87,13 +79,12 @@ std::vector<PictureScaler::Sample> smoothing_samples(int shown, int count, int w
     return samples;
 }
 
-std::vector<RowSpan> PictureScaler::draw(const machine::Picture& picture, const PictureLayout& layout,
-                                         const TexelColours& colours, const PixelBuffer& buffer)
+std::vector<RowSpan> PictureScaler::draw(const machine::Picture& picture, const ChangedRows& changed,
+                                         const PictureLayout& layout, const TexelColours& colours,
+                                         const PixelBuffer& buffer)
 {
-    PictureRows rows(picture, picture_, colours, expander_);
-    std::vector<RowSpan> spans = draw(rows, layout, colours, buffer);
-    picture_ = picture;
-    return spans;
+    PictureRows rows(picture, changed, colours, expander_);
+    return draw(rows, layout, colours, buffer);
 }
 
 std::vector<RowSpan> PictureScaler::draw(TexelRows& source, const PictureLayout& layout, const TexelColours& colours,

@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/window/afterglow.hpp"
+#include "frontends/common/changed_rows.hpp"
 #include "frontends/common/picture_texels.hpp"
+#include "frontends/window/afterglow.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "machine/picture.hpp"
 
@@ -63,9 +64,9 @@ public:
     // Draws `picture` where `layout` puts it in `buffer` and returns the rows
     // drawn: all of them, the letterbox too, after `forget` or when the
     // buffer, the layout, the colours or the picture's size changed since the
-    // last call; else only those showing picture rows that changed.
-    std::vector<RowSpan> draw(const machine::Picture& picture, const PictureLayout& layout, const TexelColours& colours,
-                              const PixelBuffer& buffer);
+    // last call; else only those showing picture rows that `changed` since.
+    std::vector<RowSpan> draw(const machine::Picture& picture, const ChangedRows& changed, const PictureLayout& layout,
+                              const TexelColours& colours, const PixelBuffer& buffer);
     // The same for rows from elsewhere: all of them after a change of size, or
     // of what `draw` compares; else those that say they changed.
     std::vector<RowSpan> draw(TexelRows& rows, const PictureLayout& layout, const TexelColours& colours,
@@ -87,7 +88,6 @@ public:
 private:
     bool drawn_ = false;
     int width_ = 0, height_ = 0;  // of the rows last drawn
-    machine::Picture picture_;    // the picture last drawn
     PictureLayout layout_;
     TexelColours colours_;
     PixelBuffer buffer_;

@@ -142,8 +142,9 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
 {
     // A fast run finishes frames far quicker than they are shown: the picture
     // goes to the texture only when it is drawn.
-    if (frame.picture != picture_) {
+    if (frame.changed()) {
         picture_ = frame.picture;
+        changed_.add(frame);
         texture_stale_ = stale_ = true;
     }
     if (afterglow_) {
@@ -151,7 +152,7 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         const bool after = glow_frame_end_ && frame.end_dots > *glow_frame_end_;
         const double seconds = after ? machine::seconds_of(frame.end_dots - *glow_frame_end_) : 0;
         glow_frame_end_ = frame.end_dots;
-        if (afterglow_->advance(frame.picture, seconds)) texture_stale_ = stale_ = true;
+        if (afterglow_->advance(frame, seconds)) texture_stale_ = stale_ = true;
     }
     if (stale_ && pacer_.due()) present();
 }
@@ -253,7 +254,8 @@ void WindowDisplay::present_on_surface()
         spans = scaler_.draw(rows, layout, colours, buffer);
         afterglow_->mark_drawn();
     } else {
-        spans = scaler_.draw(picture_, layout, colours, buffer);
+        spans = scaler_.draw(picture_, changed_, layout, colours, buffer);
+        changed_.clear();
     }
     // The overlay over the rows just drawn, and so over any of its own.
     for (const RowSpan& span : spans) overlay_.blend(buffer, *canvas->format, span.top, span.bottom);

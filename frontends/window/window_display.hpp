@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include "frontends/common/changed_rows.hpp"
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
@@ -81,7 +82,8 @@ private:
     Overlay overlay_;
     Colour phosphor_;
     LayoutChoice layout_;
-    machine::Picture picture_;  // the card's picture last shown
+    machine::Picture picture_;  // the card's picture last finished
+    ChangedRows changed_;       // its rows that changed since the surface was drawn
     TexelExpander texels_;
     std::optional<Afterglow> afterglow_;        // shown instead of `picture_` when asked for
     std::optional<std::uint64_t> glow_frame_end_;  // when the frame the glow last took ended

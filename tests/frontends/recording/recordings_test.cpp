@@ -21,7 +21,7 @@
 #include "frontends/recording/png_image.hpp"
 #include "frontends/recording/screenshot_recorder.hpp"
 #include "machine/machine.hpp"
-#include "tests/support/whole_frame.hpp"
+#include "tests/support/frames.hpp"
 #include "tests/scratch/scratch_folder.hpp"
 
 namespace {

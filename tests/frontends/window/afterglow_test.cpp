@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "frontends/window/afterglow.hpp"
+#include "tests/support/frames.hpp"
 
 namespace {
 
@@ -51,22 +52,23 @@ TEST(Afterglow, FadesByTheTimeConstantsLawAndComesBackAtOnce)
         // Until it is within a colour step of black, the glow left is e^(-t/τ) of the start's, to the rounding of 16 bits.
         const int bound = static_cast<int>(std::ceil(time_constant / frame_seconds * std::log(65536.0 / 128))) + 1;
         frontends::Afterglow afterglow(time_constant);
-        afterglow.advance(picture_with(c.from), frame_seconds);
+    test_support::FrameFeed feed;
+        afterglow.advance(feed.next(picture_with(c.from)), frame_seconds);
         EXPECT_EQ(afterglow.at(100, 200), frontends::glow_of(c.from)) << c.name << ": lit at once";
         int frames = 0;
         for (; afterglow.at(100, 200) != target && frames <= bound; ++frames) {
             const double expected = target + (start - target) * std::exp(-(frames + 1) * frame_seconds / time_constant);
-            EXPECT_TRUE(afterglow.advance(picture_with(c.to), frame_seconds)) << c.name << ", frame " << frames;
+            EXPECT_TRUE(afterglow.advance(feed.next(picture_with(c.to)), frame_seconds)) << c.name << ", frame " << frames;
             if (afterglow.at(100, 200) != target) {
                 EXPECT_NEAR(afterglow.at(100, 200), expected, 2.0 * (frames + 1)) << c.name << ", frame " << frames;
             }
         }
         EXPECT_EQ(afterglow.at(100, 200), target) << c.name << ": settled within " << bound << " frames";
-        EXPECT_FALSE(afterglow.advance(picture_with(c.to), frame_seconds)) << c.name << ": settled, nothing changes";
+        EXPECT_FALSE(afterglow.advance(feed.next(picture_with(c.to)), frame_seconds)) << c.name << ": settled, nothing changes";
 
-        afterglow.advance(picture_with(c.from), frame_seconds);
-        afterglow.advance(picture_with(c.to), frame_seconds);
-        afterglow.advance(picture_with(c.from), frame_seconds);
+        afterglow.advance(feed.next(picture_with(c.from)), frame_seconds);
+        afterglow.advance(feed.next(picture_with(c.to)), frame_seconds);
+        afterglow.advance(feed.next(picture_with(c.from)), frame_seconds);
         EXPECT_EQ(afterglow.at(100, 200), frontends::glow_of(c.from)) << c.name << ": lit again at once";
     }
 }
@@ -80,11 +82,12 @@ TEST(Afterglow, KeepsIntenseBrighterWhileBothFade)
     machine::Picture dark;
     dark.resize(720, 350);
     frontends::Afterglow afterglow(time_constant);
-    afterglow.advance(both, frame_seconds);
+    test_support::FrameFeed feed;
+    afterglow.advance(feed.next(both), frame_seconds);
     for (int frame = 0; afterglow.at(20, 10) != 0; ++frame) {
         ASSERT_LT(frame, 100) << "the intense pixel never went dark";
         EXPECT_GT(afterglow.at(20, 10), afterglow.at(10, 10)) << "frame " << frame;
-        afterglow.advance(dark, frame_seconds);
+        afterglow.advance(feed.next(dark), frame_seconds);
     }
 }
 
@@ -92,18 +95,19 @@ TEST(Afterglow, SaysOnlyWhichRowsChanged)
 {
     machine::Picture picture = picture_with(Level::normal);
     frontends::Afterglow afterglow(time_constant);
-    afterglow.advance(picture, frame_seconds);
+    test_support::FrameFeed feed;
+    afterglow.advance(feed.next(picture), frame_seconds);
     EXPECT_TRUE(afterglow.row_changed(0) && afterglow.row_changed(347)) << "the first picture is all new";
     afterglow.mark_drawn();
     picture.put(5, 30, Level::normal);
-    afterglow.advance(picture, frame_seconds);
+    afterglow.advance(feed.next(picture), frame_seconds);
     picture.put(5, 30, Level::off);
-    afterglow.advance(picture, frame_seconds);  // two frames before a drawing: both rows' changes kept
+    afterglow.advance(feed.next(picture), frame_seconds);  // two frames before a drawing: both rows' changes kept
     for (const int row : {0, 29, 31, 347}) EXPECT_FALSE(afterglow.row_changed(row)) << "row " << row;
     EXPECT_TRUE(afterglow.row_changed(30));
     afterglow.mark_drawn();
     EXPECT_FALSE(afterglow.row_changed(30)) << "drawn";
-    EXPECT_TRUE(afterglow.advance(picture, frame_seconds)) << "row 30 still fading";
+    EXPECT_TRUE(afterglow.advance(feed.next(picture), frame_seconds)) << "row 30 still fading";
     EXPECT_TRUE(afterglow.row_changed(30));
 }
 

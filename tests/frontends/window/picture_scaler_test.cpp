@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frontends/window/picture_scaler.hpp"
+#include "tests/support/frames.hpp"
 
 namespace {
 
@@ -107,7 +108,15 @@ TEST(PictureScaler, DrawsTheBlownUpPictureSmoothedIntoPlaceAndAfterwardsOnlyWhat
         const frontends::PictureLayout layout = frontends::lay_out_picture(c.width, c.height, 720, c.picture_height, c.choice);
         frontends::PictureScaler scaler;
         Buffer buffer{c.width, c.height};
-        const auto first = scaler.draw(picture, layout, colours, buffer.view());
+        test_support::FrameFeed feed;
+        frontends::ChangedRows changed;
+        const auto draw = [&] {
+            changed.add(feed.next(picture));
+            const auto spans = scaler.draw(picture, changed, layout, colours, buffer.view());
+            changed.clear();
+            return spans;
+        };
+        const auto first = draw();
         EXPECT_EQ(first, (std::vector<frontends::RowSpan>{{0, c.height}})) << c.name;
         expect_drawn(buffer, picture, layout, c.name);
 
@@ -121,24 +130,24 @@ TEST(PictureScaler, DrawsTheBlownUpPictureSmoothedIntoPlaceAndAfterwardsOnlyWhat
             if (sample.first == changed_row || sample.second == changed_row) expected_rows.insert(y);
         }
         std::set<int> drawn_rows;
-        for (const auto& span : scaler.draw(picture, layout, colours, buffer.view()))
+        for (const auto& span : draw())
             for (int y = span.top; y < span.bottom; ++y) drawn_rows.insert(y);
         EXPECT_EQ(drawn_rows, expected_rows) << c.name;
         expect_drawn(buffer, picture, layout, std::string(c.name) + ", changed");
 
-        EXPECT_TRUE(scaler.draw(picture, layout, colours, buffer.view()).empty()) << c.name << ": nothing changed";
+        EXPECT_TRUE(draw().empty()) << c.name << ": nothing changed";
 
         // Rows drawn over, letterbox and all, get the picture back, and only they.
         const int over_top = 5, over_bottom = 60;
         for (int y = over_top; y < over_bottom; ++y)
             std::fill_n(buffer.pixels.begin() + y * c.width, c.width, 0xFFFFFFFFu);
         scaler.redraw_rows(over_top, over_bottom);
-        EXPECT_EQ(scaler.draw(picture, layout, colours, buffer.view()), (std::vector<frontends::RowSpan>{{over_top, over_bottom}}))
+        EXPECT_EQ(draw(), (std::vector<frontends::RowSpan>{{over_top, over_bottom}}))
             << c.name << ": drawn over";
         expect_drawn(buffer, picture, layout, std::string(c.name) + ", drawn over");
-        EXPECT_TRUE(scaler.draw(picture, layout, colours, buffer.view()).empty()) << c.name << ": drawn over once";
+        EXPECT_TRUE(draw().empty()) << c.name << ": drawn over once";
         scaler.forget();
-        EXPECT_EQ(scaler.draw(picture, layout, colours, buffer.view()), first) << c.name << ": forgotten";
+        EXPECT_EQ(draw(), first) << c.name << ": forgotten";
     }
 }
 
@@ -148,7 +157,8 @@ TEST(PictureScaler, DrawsTheAfterglowAsThePictureOnceSettledAndOnlyItsFadingRows
     const frontends::PictureLayout layout = frontends::lay_out_picture(1440, 1080, 720, 348, LayoutChoice{});
     const frontends::GlowRamp ramp(frontends::green_phosphor, frontends::argb);
     frontends::Afterglow afterglow(0.04);
-    afterglow.advance(picture, 0.02);
+    test_support::FrameFeed feed;
+    afterglow.advance(feed.next(picture), 0.02);
     frontends::PictureScaler scaler;
     Buffer buffer{1440, 1080};
     frontends::GlowRows rows(afterglow, ramp);
@@ -160,7 +170,7 @@ TEST(PictureScaler, DrawsTheAfterglowAsThePictureOnceSettledAndOnlyItsFadingRows
     machine::Picture darker = picture;
     for (int x = 0; x < 720; ++x) darker.put(x, 40, machine::Level::off);
     int frames = 0;
-    while (afterglow.advance(darker, 0.02)) {
+    while (afterglow.advance(feed.next(darker), 0.02)) {
         ASSERT_LT(++frames, 50) << "the row never settled";
         const auto spans = scaler.draw(rows, layout, colours, buffer.view());
         afterglow.mark_drawn();
