@@ -25,6 +25,8 @@ public:
 
     // One dot pattern per cell, row by row: bit n is braille dot n + 1.
     const std::vector<std::uint8_t>& render(const machine::Picture& picture);
+    // The row of cells that picture row `y` shows in.
+    int cell_row_of(int y) const { return dot_row_of_y_[static_cast<std::size_t>(y)] / 4; }
 
 private:
     int columns_ = 0, rows_ = 0, dots_wide_ = 0, dots_high_ = 0;

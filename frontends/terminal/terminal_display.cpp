@@ -167,7 +167,7 @@ void TerminalDisplay::start_layout(bool text, int width, int height, bool status
     laid_out_text_ = text;
     laid_out_width_ = width;
     laid_out_height_ = height;
-    drawn_.clear();
+    picture_drawn_ = false;
     drawn_text_.clear();
     if (cursor_row_ >= 0) curs_set(0);
     cursor_row_ = cursor_column_ = -1;
@@ -207,6 +207,7 @@ void TerminalDisplay::lay_out(const machine::TextScreen& text)
 
 void TerminalDisplay::on_frame(const machine::Frame& frame)
 {
+    changed_.add(frame);
     if (!pacer_.due()) return;
     if (frame.text != nullptr) draw(*frame.text);
     else draw(frame.picture);
@@ -215,19 +216,21 @@ void TerminalDisplay::on_frame(const machine::Frame& frame)
 void TerminalDisplay::draw(const machine::Picture& picture)
 {
     if (needs_layout(false, picture.width, picture.height)) lay_out(picture);
+    if (picture_drawn_ && !changed_.any()) return;
+    // The rows of cells that show picture rows changed since the last drawing.
+    std::vector<bool> redrawn(static_cast<std::size_t>(raster_.rows()), !picture_drawn_);
+    for (int y = 0; y < picture.height; ++y)
+        if (changed_.row(y)) redrawn[static_cast<std::size_t>(raster_.cell_row_of(y))] = true;
     const std::vector<std::uint8_t>& cells = raster_.render(picture);
-    const bool all = drawn_.size() != cells.size();
-    bool changed = all;
     for (int row = 0; row < raster_.rows(); ++row) {
+        if (!redrawn[static_cast<std::size_t>(row)]) continue;
         for (int column = 0; column < raster_.columns(); ++column) {
             const std::size_t index = static_cast<std::size_t>(row * raster_.columns() + column);
-            if (!all && drawn_[index] == cells[index]) continue;
             put_character(top_ + row, left_ + column, braille_blank + cells[index], A_NORMAL);
-            changed = true;
         }
     }
-    if (!changed) return;
-    drawn_ = cells;
+    picture_drawn_ = true;
+    changed_.clear();
     refresh();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontends/common/changed_rows.hpp"
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
@@ -61,7 +62,8 @@ private:
     ::screen* terminal_;
     Colour phosphor_;
     BrailleRaster raster_;
-    std::vector<std::uint8_t> drawn_;  // the braille cells on screen; empty after a layout
+    ChangedRows changed_;        // the picture's rows changed since it was last drawn
+    bool picture_drawn_ = false;  // the braille cells on screen show the picture; false after a layout
     std::vector<ShownCell> drawn_text_;  // the text cells on screen; empty after a layout
     int left_ = 0, top_ = 0;
     int text_columns_shown_ = 0, text_rows_shown_ = 0;  // the text cells that fit the terminal
