@@ -78,7 +78,7 @@ void Machine::power_on()
     keyboard_ = Keyboard{};
     bios_.power_on();
     frames_finished_ = 0;
-    last_picture_ = Picture{};
+    last_frame_end_dots_ = 0;
     base_cycles_ = base_dots_ = 0;
     anchor_wall_clock(0);
     after_program_ = false;
@@ -237,20 +237,25 @@ void Machine::finish_frame()
 {
     const std::uint64_t end = frame_start_dots_ + timing_.length;
     ++frames_finished_;
-    if (!observers_.empty()) {
-        std::swap(picture_, last_picture_);
-        card_.scan_out(picture_, frames_finished_);
-        find_changed_rows();
-        const bool text_mode = !card_.graphics() && card_.video_enabled();
-        if (text_mode) card_.read_text(text_, frames_finished_);
-        const Frame frame{picture_,          text_mode ? &text_ : nullptr, changed_rows_, end, frames_finished_,
-                          card_.graphics(), card_.video_enabled()};
-        for (FrameObserver* observer : observers_) observer->on_frame(frame);
-    }
+    last_frame_end_dots_ = end;
+    hand_out_last_frame();
     for (KeySource* source : key_sources_) source->deliver_keys(keyboard_);
     if (paused_) hold_while_paused();
     if (pacing_ == Pacing::real_time && speed_ != Speed::host) pace_to(end);
     start_frame(end);
+}
+
+void Machine::hand_out_last_frame()
+{
+    if (observers_.empty()) return;
+    std::swap(picture_, last_picture_);
+    card_.scan_out(picture_, frames_finished_);
+    find_changed_rows();
+    const bool text_mode = !card_.graphics() && card_.video_enabled();
+    if (text_mode) card_.read_text(text_, frames_finished_);
+    const Frame frame{picture_,          text_mode ? &text_ : nullptr, changed_rows_, last_frame_end_dots_,
+                      frames_finished_, card_.graphics(),             card_.video_enabled()};
+    for (FrameObserver* observer : observers_) observer->on_frame(frame);
 }
 
 // Against the picture before, which the swap left in `last_picture_`.

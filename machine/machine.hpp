@@ -38,8 +38,9 @@ class Services;
 struct Frame {
     const Picture& picture;
     const TextScreen* text;  // the cells shown, while the card is in text mode; else null
-    // One a row of the picture: nonzero where the row differs from the frame
-    // before's (every row when the picture's size changed, and in the first frame).
+    // One a row of the picture: nonzero where the row differs from the last
+    // frame handed to observers (every row when the picture's size changed,
+    // and in the first frame handed out).
     std::span<const std::uint8_t> changed_rows;
     std::uint64_t end_dots;  // when it ended, in dot-clock ticks since power-on
     std::uint64_t number;    // frames finished since power-on, this one included
@@ -116,6 +117,7 @@ public:
     void trace_to(std::FILE* file);
     // Sends what the trace holds to its file; false once any write has failed.
     bool flush_trace();
+    bool tracing() const { return trace_ != nullptr; }
     void set_console(Console console) { console_ = std::move(console); }
     void add_frame_observer(FrameObserver* observer) { observers_.push_back(observer); }
     void remove_frame_observer(FrameObserver* observer) { std::erase(observers_, observer); }
@@ -128,8 +130,14 @@ public:
     // After that, one more frame of the card showing what the program left,
     // in real time from the first such frame on, however fast the run was.
     void show_frame_after_program();
+    // The frame last finished, scanned out and handed to the observers as it
+    // was when it ended (again, or for an observer attached since); called
+    // at its end, before the clock runs on.
+    void hand_out_last_frame();
 
     std::uint64_t frames_finished() const { return frames_finished_; }
+    // When the last frame finished ended, in dot-clock ticks since power-on.
+    std::uint64_t frame_end_dots() const { return last_frame_end_dots_; }
     // Processor cycles since power-on.
     std::uint64_t cycles() const;
     // Emulated time since power-on, in dot-clock ticks.
@@ -180,6 +188,7 @@ private:
     TextScreen text_;
 
     std::uint64_t frames_finished_ = 0;
+    std::uint64_t last_frame_end_dots_ = 0;
     std::uint64_t frame_start_dots_ = 0;
     FrameTiming timing_;
     // Real-time pacing: the wall clock's reading when the emulated time was `wall_origin_dots_`.

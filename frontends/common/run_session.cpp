@@ -1,51 +1,87 @@
 #include "frontends/common/run_session.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "frontends/common/interruption.hpp"
 
 namespace frontends {
 
 RunSession::RunSession(machine::Machine& pc, FrontEnd* front_end, std::optional<std::uint64_t> scripted_cycles)
-    : pc_(pc), front_end_(front_end)
+    : pc_(pc), front_end_(front_end), scripted_cycles_(scripted_cycles), start_speed_(pc.pace().speed),
+      repeatable_(pc.pace().speed != machine::Speed::host)
 {
-    if (scripted_cycles) scripted_user_.emplace(*scripted_cycles);
+    if (scripted_cycles_) scripted_user_.emplace(*scripted_cycles_);
     status_.speed = step_of(pc.pace());
-    if (front_end_ != nullptr) pc_.add_frame_observer(front_end_);
     pc_.add_key_source(this);
+    set_frames_wanted();
     tell_status();
 }
 
 RunSession::~RunSession()
 {
     pc_.remove_key_source(this);
-    if (front_end_ != nullptr) pc_.remove_frame_observer(front_end_);
-    for (machine::FrameObserver* recorder : recorders_) pc_.remove_frame_observer(recorder);
+    if (observing_) pc_.remove_frame_observer(this);
 }
 
 void RunSession::add_recorder(machine::FrameObserver& recorder)
 {
     recorders_.push_back(&recorder);
-    pc_.add_frame_observer(&recorder);
+    set_frames_wanted();
+}
+
+// The machine scans its frames out only while someone looks at them: not
+// while a seek runs through the frames on its way with nothing recording.
+void RunSession::set_frames_wanted()
+{
+    const bool wanted = !recorders_.empty() || (front_end_ != nullptr && !target_dots_);
+    if (wanted == observing_) return;
+    if (wanted) pc_.add_frame_observer(this);
+    else pc_.remove_frame_observer(this);
+    observing_ = wanted;
 }
 
 RunEnded RunSession::run(const std::function<void()>& program)
 {
-    try {
-        program();
-        pc_.finish_frame_under_way();
-        // The recordings end with the program; a front end that keeps the
-        // last screen up is shown the card's frames until the user is done.
-        for (machine::FrameObserver* recorder : recorders_) pc_.remove_frame_observer(recorder);
-        recorders_.clear();
-        if (front_end_ == nullptr || front_end_->final_screen() == FinalScreen::closes) return {0, ""};
-        pc_.resume();
-        status_.ended = true;
-        status_.paused = false;
-        tell_status();
-        while (!dismissed_) pc_.show_frame_after_program();
-        return {0, ""};
-    } catch (const RunEnded& end) {
-        return end;
+    for (;;) {
+        try {
+            program();
+            pc_.finish_frame_under_way();
+            // A seek past the program's end stops at the end.
+            if (target_dots_) {
+                target_dots_.reset();
+                pc_.set_pace({pc_.pace().speed, pace_before_seek_.pacing, pace_before_seek_.slowdown});
+            }
+            // The recordings end with the program; a front end that keeps the
+            // last screen up is shown the card's frames until the user is done.
+            recorders_.clear();
+            set_frames_wanted();
+            if (front_end_ == nullptr || front_end_->final_screen() == FinalScreen::closes) return {0, ""};
+            pc_.resume();
+            status_.ended = true;
+            status_.paused = false;
+            tell_status();
+            while (!dismissed_) pc_.show_frame_after_program();
+            return {0, ""};
+        } catch (const RunAgain&) {
+            start_run_again();
+        } catch (const RunEnded& end) {
+            return end;
+        }
     }
+}
+
+// From power-on, as fast as the machine goes, what was kept replayed.
+void RunSession::start_run_again()
+{
+    pc_.power_on();
+    if (scripted_cycles_) scripted_user_.emplace(*scripted_cycles_);
+    next_kept_ = 0;
+    status_.ended = false;
+    status_.key_seen = false;
+    dismissed_ = false;
+    pc_.set_pace({start_speed_, machine::Pacing::fast, 1});
+    pc_.resume();
 }
 
 void RunSession::key(std::uint8_t scan_code, bool repeated)
@@ -58,6 +94,7 @@ void RunSession::key(std::uint8_t scan_code, bool repeated)
     // Releases go through even while paused, so that the shift states stay true.
     if (keyboard_ == nullptr || (status_.paused && !release)) return;
     keyboard_->receive(scan_code);
+    keep({pc_.frames_finished(), Kept::Kind::scan_code, scan_code});
 }
 
 void RunSession::other_key()
@@ -67,7 +104,9 @@ void RunSession::other_key()
 
 void RunSession::type(machine::Keystroke keystroke)
 {
-    if (keyboard_ != nullptr && !status_.ended && !status_.paused) keyboard_->type(keystroke);
+    if (keyboard_ == nullptr || status_.ended || status_.paused) return;
+    keyboard_->type(keystroke);
+    keep({pc_.frames_finished(), Kept::Kind::keystroke, 0, keystroke});
 }
 
 // Paused at the end, nothing would go on.
@@ -84,16 +123,134 @@ void RunSession::toggle_pause()
 void RunSession::change_speed(SpeedStep step)
 {
     if (status_.ended) return;
-    pc_.set_pace(pace_of(step, pc_.pace().speed));
+    const machine::Speed before = pc_.pace().speed;
+    pc_.set_pace(pace_of(step, before));
     status_.speed = step;
+    const machine::Speed after = pc_.pace().speed;
+    if (after != before) {
+        // Another processor changes what the program does from here on.
+        if (after == machine::Speed::host) repeatable_ = false;
+        keep({pc_.frames_finished(), Kept::Kind::speed, 0, {}, after});
+    }
     tell_status();
 }
 
 void RunSession::close() { throw RunEnded{0, ""}; }
 
+// Something the PC received from the user: the run's future starts afresh from here.
+void RunSession::keep(Kept kept)
+{
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(next_kept_), kept_.end());
+    if (frame_ends_.size() > kept.frame) frame_ends_.resize(kept.frame);
+    kept_.push_back(kept);
+    next_kept_ = kept_.size();
+}
+
+void RunSession::replay_kept(machine::Keyboard& keyboard, std::uint64_t frame)
+{
+    for (; next_kept_ < kept_.size() && kept_[next_kept_].frame == frame; ++next_kept_) {
+        const Kept& kept = kept_[next_kept_];
+        switch (kept.kind) {
+        case Kept::Kind::scan_code: keyboard.receive(kept.scan_code); break;
+        case Kept::Kind::keystroke: keyboard.type(kept.keystroke); break;
+        case Kept::Kind::speed: {
+            const machine::Pace pace = pc_.pace();
+            pc_.set_pace({kept.speed, pace.pacing, pace.slowdown});
+            if (!target_dots_) status_.speed = step_of(pc_.pace());
+            break;
+        }
+        }
+    }
+}
+
+Timeline RunSession::timeline() const
+{
+    Timeline timeline;
+    timeline.frame = pc_.frames_finished();
+    timeline.end_dots = pc_.frame_end_dots();
+    timeline.latest_frame = frame_ends_.size();
+    timeline.latest_end_dots = frame_ends_.empty() ? 0 : frame_ends_.back();
+    for (const Kept& kept : kept_)
+        if (kept.kind != Kept::Kind::speed && (kept.scan_code & machine::scan::release) == 0 &&
+            (timeline.key_frames.empty() || timeline.key_frames.back() != kept.frame))
+            timeline.key_frames.push_back(kept.frame);
+    return timeline;
+}
+
+std::string RunSession::seek(double seconds)
+{
+    if (!std::isfinite(seconds)) return "no such moment";
+    return seek_to(machine::dots_of(std::max(0.0, seconds)));
+}
+
+std::string RunSession::step(long long frames)
+{
+    const auto shown = static_cast<long long>(pc_.frames_finished());
+    const long long wanted = std::max(1LL, shown + frames);
+    const auto known = static_cast<long long>(frame_ends_.size());
+    if (wanted <= known) return seek_to(frame_ends_[static_cast<std::size_t>(wanted - 1)]);
+    // Past the frames reached, as the card's registers now time them.
+    const std::uint64_t length = pc_.card().frame_timing().length;
+    const std::uint64_t from = frame_ends_.empty() ? 0 : frame_ends_.back();
+    return seek_to(from + static_cast<std::uint64_t>(wanted - known) * length);
+}
+
+std::string RunSession::step_seconds(double seconds)
+{
+    return seek(machine::seconds_of(pc_.frame_end_dots()) + seconds);
+}
+
+std::string RunSession::seek_latest()
+{
+    if (frame_ends_.empty()) return {};
+    return seek_to(frame_ends_.back());
+}
+
+std::string RunSession::seek_to(std::uint64_t dots)
+{
+    if (!repeatable_) return "at host speed a run is not repeatable: it has no timeline";
+    const bool back = pc_.frames_finished() > 1 && dots < pc_.frame_end_dots();
+    if (back && (!recorders_.empty() || pc_.tracing()))
+        return "the timeline does not go back while recording: the recordings hold the run as it went";
+    requested_dots_ = dots;
+    return {};
+}
+
+// The frame just finished is the one showing at the target: it ended by
+// then (or is the first), and the next one ends after it.
+bool RunSession::reached_target() const
+{
+    const std::uint64_t end = pc_.frame_end_dots();
+    const std::uint64_t next_end = end + pc_.card().frame_timing().length;
+    return (end <= *target_dots_ || pc_.frames_finished() == 1) && next_end > *target_dots_;
+}
+
+void RunSession::finish_seek()
+{
+    target_dots_.reset();
+    pc_.set_pace({pc_.pace().speed, pace_before_seek_.pacing, pace_before_seek_.slowdown});
+    status_.speed = step_of(pc_.pace());
+    status_.paused = true;
+    pc_.pause();
+    front_end_missed_frames_ = true;
+    set_frames_wanted();
+    tell_status();
+    // The frame reached, which went by unseen.
+    repeating_ = true;
+    pc_.hand_out_last_frame();
+    repeating_ = false;
+}
+
 void RunSession::deliver_keys(machine::Keyboard& keyboard)
 {
     throw_if_interrupted();
+    const std::uint64_t frame = pc_.frames_finished();
+    if (frame > frame_ends_.size()) frame_ends_.push_back(pc_.frame_end_dots());
+    replay_kept(keyboard, frame);
+    if (target_dots_) {
+        if (reached_target()) finish_seek();
+        return;
+    }
     if (front_end_ == nullptr) return;
     keyboard_ = &keyboard;
     front_end_->take_input(*this);
@@ -103,6 +260,19 @@ void RunSession::deliver_keys(machine::Keyboard& keyboard)
         status_.key_seen = true;
         tell_status();
     }
+    if (!requested_dots_) return;
+    target_dots_ = requested_dots_;
+    requested_dots_.reset();
+    pace_before_seek_ = pc_.pace();
+    if (reached_target()) {
+        finish_seek();
+        return;
+    }
+    // On the way nothing is shown, and the wall clock is not waited for.
+    set_frames_wanted();
+    pc_.set_pace({pc_.pace().speed, machine::Pacing::fast, 1});
+    pc_.resume();
+    if (*target_dots_ < pc_.frame_end_dots()) throw RunAgain{};
 }
 
 void RunSession::before_key_check(machine::Keyboard& keyboard)
@@ -114,6 +284,23 @@ void RunSession::wait_for_keys()
 {
     throw_if_interrupted();
     if (front_end_ != nullptr) front_end_->wait_for_input();
+}
+
+void RunSession::on_frame(const machine::Frame& frame)
+{
+    if (!repeating_)
+        for (machine::FrameObserver* recorder : recorders_) recorder->on_frame(frame);
+    if (front_end_ == nullptr || target_dots_) return;
+    if (!front_end_missed_frames_) {
+        front_end_->on_frame(frame);
+        return;
+    }
+    // It has not seen the frame before: every row is news to it.
+    every_row_.assign(frame.changed_rows.size(), 1);
+    const machine::Frame whole{frame.picture, frame.text, every_row_, frame.end_dots, frame.number,
+                               frame.graphics, frame.video_enabled};
+    front_end_missed_frames_ = false;
+    front_end_->on_frame(whole);
 }
 
 void RunSession::tell_status()

@@ -5,9 +5,22 @@
 // front end, the status told back to it, a signal's stop, the recordings
 // ended with the program, and the final screen held as long as the front end
 // wants it. The front end shows pictures and takes keys; the rest is here.
+//
+// The timeline: at pc and at speed a run is a function of its options and
+// of the frames at which the PC received each key and each change of
+// processor, which the session keeps. So any moment can be shown again: a
+// seek back runs the program again from power-on, as fast as the machine
+// goes and without a picture, replaying what was kept, and stops at the
+// frame showing at that moment; a seek forward runs on the same way. What
+// was kept goes on being replayed as the run passes it, until the user types
+// a key of their own, which starts the run's future afresh from there. At
+// host speed a run is not repeatable and has no timeline. While recordings
+// are being made the timeline only goes forward, so that they hold the run
+// as it went.
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "frontends/common/front_end.hpp"
@@ -18,7 +31,16 @@
 
 namespace frontends {
 
-class RunSession : private machine::KeySource {
+// Where the run stands on its timeline.
+struct Timeline {
+    std::uint64_t frame = 0;          // the frame shown, counted from power-on; 0 before the first
+    std::uint64_t end_dots = 0;       // when it ended
+    std::uint64_t latest_frame = 0;   // the furthest frame reached
+    std::uint64_t latest_end_dots = 0;
+    std::vector<std::uint64_t> key_frames;  // where keys were pressed, in order
+};
+
+class RunSession : private machine::KeySource, private machine::FrameObserver {
 public:
     // `front_end` may be null (a headless run); with `scripted_cycles` a
     // scripted user presses a key once that many whole cycles have run.
@@ -50,22 +72,68 @@ public:
     // The user closed the front end: the run ends at once.
     [[noreturn]] void close();
 
+    // Moves the run to the frame showing `seconds` after power-on (the first
+    // frame for a moment before it ends), paused there; the seek is made at
+    // the end of the frame under way. Empty when it is made, else why not.
+    std::string seek(double seconds);
+    // While paused: `frames` frames on (or back, when negative), paused there.
+    std::string step(long long frames);
+    // While paused: `seconds` on or back from the frame shown.
+    std::string step_seconds(double seconds);
+    // The furthest frame reached so far.
+    std::string seek_latest();
+
     const RunStatus& status() const { return status_; }
-    const machine::Machine& pc() const { return pc_; }
+    Timeline timeline() const;
+    // False at host speed, whose runs cannot be repeated.
+    bool seekable() const { return repeatable_; }
 
 private:
+    struct Kept {
+        enum class Kind { scan_code, keystroke, speed };
+        std::uint64_t frame;  // received at this frame's end
+        Kind kind;
+        std::uint8_t scan_code = 0;
+        machine::Keystroke keystroke{};
+        machine::Speed speed = machine::Speed::pc;
+    };
+    // Thrown to leave the run under way for a run again from power-on.
+    struct RunAgain {};
+
     void deliver_keys(machine::Keyboard& keyboard) override;
     void before_key_check(machine::Keyboard& keyboard) override;
     void wait_for_keys() override;
+    void on_frame(const machine::Frame& frame) override;
     void tell_status();
+    std::string seek_to(std::uint64_t dots);
+    void start_run_again();
+    void replay_kept(machine::Keyboard& keyboard, std::uint64_t frame);
+    void keep(Kept kept);
+    bool reached_target() const;
+    void finish_seek();
+    void set_frames_wanted();
 
     machine::Machine& pc_;
     FrontEnd* front_end_;
+    std::optional<std::uint64_t> scripted_cycles_;
     std::optional<ScriptedUser> scripted_user_;
     std::vector<machine::FrameObserver*> recorders_;
     machine::Keyboard* keyboard_ = nullptr;  // while the front end is asked for keys
     RunStatus status_;
     bool dismissed_ = false;  // the final screen has had its key
+
+    machine::Speed start_speed_;
+    bool repeatable_;
+    std::vector<std::uint64_t> frame_ends_;  // each frame's end on this timeline, from the first
+    std::vector<Kept> kept_;                 // in the order received
+    std::size_t next_kept_ = 0;              // the first not yet replayed in the run under way
+    std::optional<std::uint64_t> requested_dots_;  // a seek asked for, made at the frame's end
+    std::optional<std::uint64_t> target_dots_;     // the seek under way: the moment it stops at
+    machine::Pace pace_before_seek_;
+    bool front_end_missed_frames_ = false;  // its next frame shows every row as changed
+    std::vector<std::uint8_t> every_row_;
+    bool observing_ = false;  // attached to the machine for its frames
+    bool repeating_ = false;  // a frame handed out again, which the recordings have had
 };
 
 }  // namespace frontends
