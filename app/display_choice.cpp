@@ -7,7 +7,7 @@
 #include "app/failure.hpp"
 #include "frontends/terminal/terminal_display.hpp"
 #ifdef HGCDEMO_WINDOW
-#include "frontends/window/window_display.hpp"
+#include "frontends/window/window_module.hpp"
 #endif
 
 namespace app {
@@ -44,7 +44,7 @@ frontends::ErrorOr<std::unique_ptr<frontends::FrontEnd>> try_open(Display displa
     switch (display) {
     case Display::window:
 #ifdef HGCDEMO_WINDOW
-        return as_front_end(frontends::WindowDisplay::open(options.phosphor, options.layout, options.afterglow_ms));
+        return frontends::open_window({options.phosphor, options.layout, options.afterglow_ms});
 #else
         return frontends::Error("this build has no window (SDL2 was not found when it was built)");
 #endif

@@ -19,13 +19,21 @@
 set -uo pipefail
 hgcdemo=$1
 if [ "${2:-}" != --inside ]; then
-    for tool in xvfb-run xdotool xwd convert compare; do
+    # --help lists the window's options in every build: ask the build itself,
+    # through a video driver SDL lacks, so that a window build gives up at once,
+    # having loaded the window's module and SDL with it.
+    said=$(SDL_VIDEODRIVER=no-such-driver "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null)
+    grep -q 'this build has no window' <<<"$said" && { echo "SKIP: built without the window"; exit 77; }
+    grep -q 'cannot use the window display: no window: ' <<<"$said" ||
+        { echo "FAIL: the window's module did not load: $said" >&2; exit 1; }
+    # A run that shows no window loads no SDL.
+    loaded=$(LD_DEBUG=libs "$hgcdemo" --display none --fast --cycles 1 2>&1 >/dev/null | grep -o 'find library=[^ ;]*' | sort -u)
+    grep -q 'libc\.so' <<<"$loaded" || { echo "FAIL: LD_DEBUG showed no libraries loaded: $loaded" >&2; exit 1; }
+    grep -qi 'sdl' <<<"$loaded" && { echo "FAIL: a headless run loaded SDL: $loaded" >&2; exit 1; }
+    echo "window's module loaded for the window; headless: $(wc -l <<<"$loaded") libraries, none of them SDL"
+    for tool in xvfb-run xdotool xwd convert compare xprop openbox; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    # --help lists the window's options in every build: ask the build itself,
-    # through a video driver SDL lacks, so that a window build gives up at once.
-    SDL_VIDEODRIVER=no-such-driver "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
-        grep -q 'this build has no window' && { echo "SKIP: built without the window"; exit 77; }
     # No desktop: DISPLAY names a server that is not running. SDL would fall
     # back on its offscreen driver, a window nobody sees waiting for a key;
     # the run goes on with no display instead and ends by itself.
