@@ -18,6 +18,7 @@
 #include "frontends/recording/png_image.hpp"
 #include "frontends/window/window_icon.hpp"
 #include "frontends/window/window_keys.hpp"
+#include "frontends/window/window_title.hpp"
 
 namespace frontends {
 
@@ -108,7 +109,7 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
             return open_failed();
         }
     } else {
-        SDL_SetWindowTitle(window, title);
+        set_window_title(window, title);
         SDL_ShowWindow(window);
     }
     return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout, afterglow_ms));
@@ -163,6 +164,7 @@ void WindowDisplay::program_ended()
     ended_ = true;
     status_.ended = true;
     status_.paused = false;
+    show_pause();
     update_title();
 }
 
@@ -383,6 +385,7 @@ void WindowDisplay::run_host_action(HostAction action)
     case HostAction::phosphor:
         phosphor_ = next_phosphor(phosphor_);
         texture_stale_ = true;
+        show_pause();  // in the new ink
         note("phosphor: " + phosphor_name(phosphor_));
         return;
     case HostAction::help:
@@ -406,6 +409,7 @@ void WindowDisplay::run_host_action(HostAction action)
         // Paused at the end or before the machine is known, nothing would go on.
         if (ended_ || pc_ == nullptr) return;
         status_.paused = !status_.paused;
+        show_pause();
         update_title();
         return;
     case HostAction::sixteenth_speed: change_speed(SpeedStep::sixteenth); return;
@@ -442,7 +446,17 @@ void WindowDisplay::note(std::string text)
     stale_ = true;
 }
 
-void WindowDisplay::update_title() { SDL_SetWindowTitle(window_, window_title(status_).c_str()); }
+// Over the picture while paused, under any other note or the help; never in
+// the card's picture, and so never in a recording or a screenshot.
+void WindowDisplay::show_pause()
+{
+    std::vector<std::string> lines;
+    if (status_.paused) lines.push_back("Paused: Pause or Right Ctrl+Space goes on");
+    overlay_.set_standing(std::move(lines), phosphor_);
+    stale_ = true;
+}
+
+void WindowDisplay::update_title() { set_window_title(window_, window_title(status_)); }
 
 void WindowDisplay::save_screenshot()
 {

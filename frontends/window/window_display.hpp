@@ -61,6 +61,7 @@ private:
     void wait_while_paused(machine::Keyboard& keyboard);
     void change_speed(SpeedStep step);
     void note(std::string text);  // briefly over the picture
+    void show_pause();            // the pause's standing note, or none
     void update_title();
     void save_screenshot();
     void upload();  // `picture_` into the texture
