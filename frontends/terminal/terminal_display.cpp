@@ -1,14 +1,13 @@
 #include "frontends/terminal/terminal_display.hpp"
 
-#include <array>
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <curses.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "frontends/common/interruption.hpp"
 #include "frontends/terminal/code_page_437.hpp"
 
 namespace frontends {
@@ -21,19 +20,17 @@ constexpr int escape_delay_ms = 25;  // long enough for a cursor key's sequence,
 constexpr const char* status_text = " hgcdemo: any key ends the run after this cycle; Ctrl+C stops it at once";
 constexpr const char* key_seen_text = " hgcdemo: key seen: the run ends after this cycle; Ctrl+C stops it at once";
 
-// Saved for the crash handler, which may only use async-signal-safe calls.
+// Saved for the handler of a signal that ends the program (a crash,
+// SIGUSR1, SIGALRM...), which may only use async-signal-safe calls.
 struct termios saved_settings;
 bool settings_saved = false;
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-extern "C" void restore_after_crash(int signal_number)
+extern "C" void restore_terminal()
 {
     // Leave the alternate screen, show the cursor, reset attributes.
     static const char reset[] = "\033[0m\033[?25h\033[?1049l\r\n";
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, reset, sizeof reset - 1);
     if (settings_saved) tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved_settings);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
 }
 
 // The terminal colour nearest the phosphor: the 6 x 6 x 6 cube of 256-colour
@@ -117,17 +114,8 @@ ErrorOr<std::unique_ptr<TerminalDisplay>> TerminalDisplay::open(Colour phosphor)
 
 TerminalDisplay::TerminalDisplay(::screen* terminal, Colour phosphor) : terminal_(terminal), phosphor_(phosphor)
 {
-    // A stack of its own, so that the terminal is restored after a stack overflow too.
-    static std::array<char, 64 * 1024> crash_stack;
-    stack_t alternate{};
-    alternate.ss_sp = crash_stack.data();
-    alternate.ss_size = crash_stack.size();
-    sigaltstack(&alternate, nullptr);
-    struct sigaction action {};
-    action.sa_handler = restore_after_crash;
-    action.sa_flags = SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : crash_signals) sigaction(signal_number, &action, nullptr);
+    // On a stack of its own (frontends/common/interruption.hpp): after a stack overflow too.
+    restore_on_ending_signal(restore_terminal);
 
     cbreak();
     noecho();
@@ -154,7 +142,7 @@ TerminalDisplay::~TerminalDisplay()
     }
     endwin();
     delscreen(terminal_);
-    for (const int signal_number : crash_signals) std::signal(signal_number, SIG_DFL);
+    restore_on_ending_signal(nullptr);
 }
 
 bool TerminalDisplay::needs_layout(bool text, int width, int height) const

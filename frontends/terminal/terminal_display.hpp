@@ -1,7 +1,8 @@
 #pragma once
 // The card's picture in a text terminal, drawn in braille with ncursesw, or
 // in text mode its characters as text, and the keys typed there. The terminal is given back as it was on every way
-// out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and a crash.
+// out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, a crash, and any
+// other signal that ends the program (SIGUSR1, SIGALRM...).
 #include <cstdint>
 #include <memory>
 #include <optional>
