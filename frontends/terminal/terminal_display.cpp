@@ -95,9 +95,17 @@ TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool b
     return look;
 }
 
+std::string standard_streams_not_a_terminal()
+{
+    const bool input = isatty(STDIN_FILENO) != 0, output = isatty(STDOUT_FILENO) != 0;
+    if (input && output) return "";
+    if (!input && !output) return "neither standard input nor standard output is a terminal";
+    return input ? "standard output is not a terminal" : "standard input is not a terminal";
+}
+
 ErrorOr<std::unique_ptr<TerminalDisplay>> TerminalDisplay::open(Colour phosphor)
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return Error("standard input and output are not a terminal");
+    if (std::string why = standard_streams_not_a_terminal(); !why.empty()) return Error(why);
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
         return Error("the terminal type (TERM) does not allow drawing");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "frontends/common/error_or.hpp"
@@ -29,6 +30,10 @@ struct TerminalLook {
 };
 
 TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool blink_shown);
+
+// Which of standard input and output is not a terminal, said as a reason the
+// terminal display cannot start; empty when both are.
+std::string standard_streams_not_a_terminal();
 
 class TerminalDisplay : public FrontEnd {
 public:

@@ -16,6 +16,7 @@
 #include "frontends/common/interruption.hpp"
 #include "frontends/common/run_end.hpp"
 #include "frontends/recording/png_image.hpp"
+#include "frontends/window/window_desktop.hpp"
 #include "frontends/window/window_icon.hpp"
 #include "frontends/window/window_keys.hpp"
 #include "frontends/window/window_title.hpp"
@@ -74,7 +75,7 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
 {
     // SIGINT and SIGTERM are the program's own to handle, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(std::string("no window: ") + SDL_GetError());
+    if (ErrorOr<void> started = start_video(); started.is_error()) return started.error();
     // Without a desktop SDL falls back on a driver that shows nothing: a
     // window there would wait for keys nobody can press.
     if (const std::string driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver) && !asked_for(driver)) {

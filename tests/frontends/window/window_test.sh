@@ -38,15 +38,17 @@ if [ "${2:-}" != --inside ]; then
     done
     # No desktop: DISPLAY names a server that is not running. SDL would fall
     # back on its offscreen driver, a window nobody sees waiting for a key;
-    # the run goes on with no display instead and ends by itself.
+    # the run goes on with no display instead and ends by itself, saying so
+    # in one line that names the desktop (and no library's line besides,
+    # though XDG_RUNTIME_DIR is unset, as Wayland's library would complain).
     dead=90
     while [ -e /tmp/.X11-unix/X$dead ] || [ -e /tmp/.X$dead-lock ]; do dead=$((dead + 1)); done
-    said=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:$dead timeout 20 "$hgcdemo" --display window --fast --cycles 0 \
-        </dev/null 2>&1 >/dev/null)
+    said=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:$dead timeout 20 "$hgcdemo" \
+        --display window --fast --cycles 0 </dev/null 2>&1 >/dev/null)
     status=$?
     [ $status -eq 0 ] || { echo "FAIL: with no desktop the run gave status $status: $said" >&2; exit 1; }
-    grep -q 'cannot use the window display: .*no desktop.*; using no display instead' <<<"$said" ||
-        { echo "FAIL: with no desktop the run did not say so: $said" >&2; exit 1; }
+    [ "$said" = "hgcdemo: cannot use the window display: the desktop :$dead (DISPLAY) cannot be opened; using no display instead" ] ||
+        { echo "FAIL: with no desktop the run did not say so in one line: $said" >&2; exit 1; }
     # A driver that shows nothing, asked for by name, is used: the window waits for its key until SIGTERM.
     said=$(mktemp)
     SDL_VIDEODRIVER=dummy "$hgcdemo" --display window --fast --cycles 0 </dev/null >/dev/null 2>"$said" &
