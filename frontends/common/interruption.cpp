@@ -39,6 +39,9 @@ std::vector<int> other_ending_signals()
     return signals;
 }
 
+std::atomic<void (*)()> display_restore{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "the handler reads it without locks");
+
 // What each ending signal did before our handler was put in front of it:
 // the default, or a library's handler, called in turn.
 struct sigaction previous_actions[NSIG];
@@ -61,11 +64,13 @@ bool is_function(const struct sigaction& action)
                : action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN && action.sa_handler != nullptr;
 }
 
-// Removes the temporaries, then lets the signal do what it did before.
+// Removes the temporaries and restores the display, then lets the signal do
+// what it did before.
 extern "C" void remove_and_end(int signal_number, siginfo_t* information, void* context)
 {
     const int saved_errno = errno;
     remove_listed_temporaries();
+    if (void (*const restore)() = display_restore.load()) restore();
     const struct sigaction next = previous_actions[signal_number];
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -133,6 +138,8 @@ void keep_removing_temporaries()
     for (const int signal_number : crash_signals) put_in_front(signal_number, true);
     for (const int signal_number : other_ending_signals()) put_in_front(signal_number, false);
 }
+
+void restore_on_ending_signal(void (*restore)()) { display_restore = restore; }
 
 int interruption() { return caught_signal; }
 

@@ -3,8 +3,8 @@
 // so that recordings are finished and the terminal restored before the
 // program leaves. SIGPIPE and SIGXFSZ are ignored, so that a closed pipe or
 // a file-size limit is a failed write, reported as one. Any other signal that
-// would end the program first removes the temporary files listed below, then
-// ends it as it would have: a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+// would end the program first removes the temporary files listed below and
+// restores what a display took over, then ends it as it would have: a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
 // SIGSYS), after any handler a library has for it; SIGUSR1, SIGALRM and the
 // like while no library has one.
 namespace frontends {
@@ -19,6 +19,12 @@ void catch_interruptions();
 // restores the screen after a crash) once the temporary files are removed.
 // Call after opening and after closing a display.
 void keep_removing_temporaries();
+// What a display took over (the terminal's modes and screen), put back by
+// the handler of every signal that ends the program but the four above, which
+// end the run and close the display as a key would: crashes, SIGUSR1, SIGALRM
+// and the rest. `restore` uses async-signal-safe calls only; one at a time,
+// null for none.
+void restore_on_ending_signal(void (*restore)());
 // The signal caught, or 0.
 int interruption();
 // Throws RunEnded with status 128 + signal once a signal has been caught.

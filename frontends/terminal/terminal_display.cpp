@@ -1,8 +1,6 @@
 #include "frontends/terminal/terminal_display.hpp"
 
-#include <array>
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <curses.h>
 #include <langinfo.h>
@@ -10,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "frontends/common/interruption.hpp"
 #include "frontends/common/run_session.hpp"
 #include "frontends/terminal/code_page_437.hpp"
 
@@ -21,19 +20,17 @@ constexpr short phosphor_pair = 1;
 constexpr int status_rows = 1;
 constexpr int escape_delay_ms = 25;  // long enough for a cursor key's sequence, short for Esc itself
 
-// Saved for the crash handler, which may only use async-signal-safe calls.
+// Saved for the handler of a signal that ends the program (a crash,
+// SIGUSR1, SIGALRM...), which may only use async-signal-safe calls.
 struct termios saved_settings;
 bool settings_saved = false;
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-extern "C" void restore_after_crash(int signal_number)
+extern "C" void restore_terminal()
 {
     // Leave the alternate screen, show the cursor, reset attributes.
     static const char reset[] = "\033[0m\033[?25h\033[?1049l\r\n";
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, reset, sizeof reset - 1);
     if (settings_saved) tcsetattr(STDOUT_FILENO, TCSADRAIN, &saved_settings);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
 }
 
 // The terminal colour nearest the phosphor: the 6 x 6 x 6 cube of 256-colour
@@ -98,9 +95,17 @@ TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool b
     return look;
 }
 
+std::string standard_streams_not_a_terminal()
+{
+    const bool input = isatty(STDIN_FILENO) != 0, output = isatty(STDOUT_FILENO) != 0;
+    if (input && output) return "";
+    if (!input && !output) return "neither standard input nor standard output is a terminal";
+    return input ? "standard output is not a terminal" : "standard input is not a terminal";
+}
+
 ErrorOr<std::unique_ptr<TerminalDisplay>> TerminalDisplay::open(Colour phosphor)
 {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return Error("standard input and output are not a terminal");
+    if (std::string why = standard_streams_not_a_terminal(); !why.empty()) return Error(why);
     const char* term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0)
         return Error("the terminal type (TERM) does not allow drawing");
@@ -117,17 +122,8 @@ ErrorOr<std::unique_ptr<TerminalDisplay>> TerminalDisplay::open(Colour phosphor)
 
 TerminalDisplay::TerminalDisplay(::screen* terminal, Colour phosphor) : terminal_(terminal), phosphor_(phosphor)
 {
-    // A stack of its own, so that the terminal is restored after a stack overflow too.
-    static std::array<char, 64 * 1024> crash_stack;
-    stack_t alternate{};
-    alternate.ss_sp = crash_stack.data();
-    alternate.ss_size = crash_stack.size();
-    sigaltstack(&alternate, nullptr);
-    struct sigaction action {};
-    action.sa_handler = restore_after_crash;
-    action.sa_flags = SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (const int signal_number : crash_signals) sigaction(signal_number, &action, nullptr);
+    // On a stack of its own (frontends/common/interruption.hpp): after a stack overflow too.
+    restore_on_ending_signal(restore_terminal);
 
     cbreak();
     noecho();
@@ -154,7 +150,7 @@ TerminalDisplay::~TerminalDisplay()
     }
     endwin();
     delscreen(terminal_);
-    for (const int signal_number : crash_signals) std::signal(signal_number, SIG_DFL);
+    restore_on_ending_signal(nullptr);
 }
 
 bool TerminalDisplay::needs_layout(bool text, int width, int height) const

@@ -1,10 +1,12 @@
 #pragma once
 // The card's picture in a text terminal, drawn in braille with ncursesw, or
 // in text mode its characters as text, and the keys typed there. The terminal is given back as it was on every way
-// out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and a crash.
+// out: the end of the run, SIGINT, SIGTERM, SIGHUP, SIGQUIT, a crash, and any
+// other signal that ends the program (SIGUSR1, SIGALRM...).
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "frontends/common/changed_rows.hpp"
@@ -29,6 +31,10 @@ struct TerminalLook {
 };
 
 TerminalLook terminal_look_of(std::uint8_t attribute, bool blink_enabled, bool blink_shown);
+
+// Which of standard input and output is not a terminal, said as a reason the
+// terminal display cannot start; empty when both are.
+std::string standard_streams_not_a_terminal();
 
 class TerminalDisplay : public FrontEnd {
 public:

@@ -15,8 +15,10 @@
 
 #include "frontends/common/run_session.hpp"
 #include "frontends/recording/png_image.hpp"
+#include "frontends/window/window_desktop.hpp"
 #include "frontends/window/window_icon.hpp"
 #include "frontends/common/host_keys.hpp"
+#include "frontends/window/window_title.hpp"
 
 namespace frontends {
 
@@ -72,7 +74,7 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
 {
     // SIGINT and SIGTERM are the program's own to handle, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error(std::string("no window: ") + SDL_GetError());
+    if (ErrorOr<void> started = start_video(); started.is_error()) return started.error();
     // Without a desktop SDL falls back on a driver that shows nothing: a
     // window there would wait for keys nobody can press.
     if (const std::string driver = SDL_GetCurrentVideoDriver(); shows_nothing(driver) && !asked_for(driver)) {
@@ -107,7 +109,7 @@ ErrorOr<std::unique_ptr<WindowDisplay>> WindowDisplay::open(Colour phosphor, Lay
             return open_failed();
         }
     } else {
-        SDL_SetWindowTitle(window, title);
+        set_window_title(window, title);
         SDL_ShowWindow(window);
     }
     return std::unique_ptr<WindowDisplay>(new WindowDisplay(window, renderer, phosphor, layout, afterglow_ms));
@@ -160,7 +162,8 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
 void WindowDisplay::show_status(const RunStatus& status)
 {
     status_ = status;
-    SDL_SetWindowTitle(window_, window_title(status_).c_str());
+    show_pause();
+    set_window_title(window_, window_title(status_));
 }
 
 void WindowDisplay::upload()
@@ -374,6 +377,7 @@ void WindowDisplay::run_host_action(HostAction action, RunSession& session)
     case HostAction::phosphor:
         phosphor_ = next_phosphor(phosphor_);
         texture_stale_ = true;
+        show_pause();  // in the new ink
         note("phosphor: " + phosphor_name(phosphor_));
         return;
     case HostAction::help:
@@ -410,6 +414,16 @@ void WindowDisplay::run_host_action(HostAction action, RunSession& session)
 void WindowDisplay::note(std::string text)
 {
     overlay_.show({std::move(text)}, phosphor_, std::chrono::seconds(2));
+    stale_ = true;
+}
+
+// Over the picture while paused, under any other note or the help; never in
+// the card's picture, and so never in a recording or a screenshot.
+void WindowDisplay::show_pause()
+{
+    std::vector<std::string> lines;
+    if (status_.paused) lines.push_back("Paused: Pause or Right Ctrl+Space goes on");
+    overlay_.set_standing(std::move(lines), phosphor_);
     stale_ = true;
 }
 

@@ -60,6 +60,7 @@ private:
     bool handle_hotkey(const SDL_KeyboardEvent& key, RunSession& session);
     void run_host_action(HostAction action, RunSession& session);
     void note(std::string text);  // briefly over the picture
+    void show_pause();  // the pause's standing note, or none
     void save_screenshot();
     void upload();  // `picture_` into the texture
     void present();

@@ -49,15 +49,30 @@ void Overlay::show(std::vector<std::string> lines, Colour ink, std::optional<Clo
     texture_stale_ = true;
     ends_at_ = lasting ? std::optional(Clock::now() + *lasting) : std::nullopt;
     help_ = false;
+    standing_shown_ = false;
 }
 
 void Overlay::hide()
 {
+    if (!standing_.empty()) {
+        show(standing_, standing_ink_, std::nullopt);
+        standing_shown_ = true;
+        return;
+    }
     image_ = {};
     mapped_.clear();
     ++generation_;
     ends_at_.reset();
     help_ = false;
+    standing_shown_ = false;
+}
+
+void Overlay::set_standing(std::vector<std::string> lines, Colour ink)
+{
+    standing_ = std::move(lines);
+    standing_ink_ = ink;
+    // Over nothing, or over the standing note it replaces; anything else keeps its place.
+    if (image_.texels.empty() || standing_shown_) hide();
 }
 
 bool Overlay::ran_out()

@@ -1,5 +1,6 @@
 #pragma once
-// Words over the picture: the help and brief notes on what a hotkey did.
+// Words over the picture: the help, brief notes on what a hotkey did, and
+// a note that stands while the run is paused.
 // Drawn into the window after the picture, in the card's own character
 // generator, never into the card's picture, a recording or a screenshot:
 // through SDL's renderer, or blended into the window's own surface.
@@ -34,7 +35,11 @@ public:
 
     // Shows `lines` until `lasting` has passed, or until hidden when it is unset.
     void show(std::vector<std::string> lines, Colour ink, std::optional<Clock::duration> lasting);
+    // Hides what is shown: the standing note, if there is one, shows again.
     void hide();
+    // A note that stands while nothing else is shown (the pause's): it comes
+    // back once a brief note runs out or the help is hidden. No lines, none.
+    void set_standing(std::vector<std::string> lines, Colour ink);
     bool showing_help() const { return help_; }
     void set_help(bool help) { help_ = help; }
     // True, once, when a brief note has run out: the window needs drawing again.
@@ -61,6 +66,9 @@ private:
     std::uint64_t generation_ = 0;
     std::optional<Clock::time_point> ends_at_;
     bool help_ = false;  // what is shown is the help
+    std::vector<std::string> standing_;
+    Colour standing_ink_;
+    bool standing_shown_ = false;  // what is shown is the standing note
 };
 
 }  // namespace frontends

@@ -7,8 +7,12 @@
 // the run; one whose writing fails (a full file system) gives one line and
 // status 3 after it. Neither leaves a file under the output's name, nor a
 // temporary one. A signal ends a run with 128 + its number and leaves only
-// finished files. Good runs, --help and --version leave with 0.
+// finished files. Good runs, --help and --version leave with 0; options only
+// the window uses, given for another display, and a display that was not
+// what the user might think are said in one line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -371,13 +375,193 @@ const SuccessCase success_cases[] = {
     {"version", {"--version"}, "hgcdemo " HGCDEMO_VERSION},
     {"headless_run", quick_run, "Graphics demonstration complete."},
     {"help_lists_afterglow", {"--help"}, "--afterglow [=MS]"},
-    // The afterglow is the window's: a run without one takes it, its value left out or given either way.
-    {"afterglow_default", with_quick_run({"--afterglow"}), "Graphics demonstration complete."},
-    {"afterglow_after_equals", with_quick_run({"--afterglow=250"}), "Graphics demonstration complete."},
-    {"afterglow_after_space", with_quick_run({"--afterglow", "1"}), "Graphics demonstration complete."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, Succeeds, testing::ValuesIn(success_cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The options only the window uses are taken by a run with another display,
+// every form of their values, and said in one line to do nothing there.
+struct WindowOptionCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* says;  // the one line on standard error
+};
+
+void PrintTo(const WindowOptionCase& c, std::ostream* out) { *out << stress::as_typed(c.arguments); }
+
+class WindowOptionsElsewhere : public testing::TestWithParam<WindowOptionCase> {};
+
+TEST_P(WindowOptionsElsewhere, RunAndSayTheyDoNothing)
+{
+    const WindowOptionCase& c = GetParam();
+    const stress::Outcome result = stress::run(c.arguments, tests::ScratchFolder(std::string("elsewhere-") + c.name).path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, std::string("hgcdemo: ") + c.says + "\n");
+    EXPECT_NE(result.out.find("Graphics demonstration complete."), std::string::npos) << result.out;
+}
+
+const WindowOptionCase window_option_cases[] = {
+    {"afterglow_default", with_quick_run({"--afterglow"}), "--afterglow does nothing with no display: only the window uses it"},
+    {"afterglow_after_equals", with_quick_run({"--afterglow=250"}),
+     "--afterglow does nothing with no display: only the window uses it"},
+    {"afterglow_after_space", with_quick_run({"--afterglow", "1"}),
+     "--afterglow does nothing with no display: only the window uses it"},
+    {"square_pixels", with_quick_run({"--square-pixels"}),
+     "--square-pixels does nothing with no display: only the window uses it"},
+    {"all_three", with_quick_run({"--integer-scale", "--afterglow", "--square-pixels"}),
+     "--afterglow, --square-pixels and --integer-scale do nothing with no display: only the window uses them"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stress, WindowOptionsElsewhere, testing::ValuesIn(window_option_cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A run where someone may be watching: standard input and output on one
+// pseudo-terminal or on /dev/null, standard error on another or in a pipe,
+// and the environment changed ("NAME=value" sets, "NAME" unsets).
+struct Watched {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    bool input_terminal = false, output_terminal = false, error_terminal = false;
+};
+
+// A pseudo-terminal's two ends; -1 when it could not be made.
+struct Terminal {
+    int controller = -1, device = -1;
+    Terminal()
+    {
+        controller = posix_openpt(O_RDWR | O_NOCTTY);
+        if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) return;
+        device = open(ptsname(controller), O_RDWR | O_NOCTTY);
+    }
+    ~Terminal()
+    {
+        for (const int descriptor : {controller, device})
+            if (descriptor >= 0) close(descriptor);
+    }
+};
+
+// Standard error as written, a terminal's line ends made plain again; the
+// shell's status; what went to the first terminal is read and let go.
+stress::Outcome run_watched(const Watched& watched)
+{
+    Terminal streams, errors;
+    int error_pipe[2] = {-1, -1};
+    stress::Outcome outcome;
+    if (streams.device < 0 || errors.device < 0 || pipe(error_pipe) != 0) return outcome;
+    const int null_device = open("/dev/null", O_RDWR);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(watched.input_terminal ? streams.device : null_device, STDIN_FILENO);
+        dup2(watched.output_terminal ? streams.device : null_device, STDOUT_FILENO);
+        dup2(watched.error_terminal ? errors.device : error_pipe[1], STDERR_FILENO);
+        for (const std::string& change : watched.environment) {
+            const std::size_t equals = change.find('=');
+            if (equals == std::string::npos) unsetenv(change.c_str());
+            else setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+        }
+        std::vector<std::string> arguments = watched.arguments;
+        arguments.insert(arguments.begin(), stress::program());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(null_device);
+    close(error_pipe[1]);
+    close(streams.device), streams.device = -1;
+    close(errors.device), errors.device = -1;
+    // Until every end the program holds is closed: a terminal's reads fail then, a pipe's give nothing.
+    std::vector<pollfd> open_ends = {{streams.controller, POLLIN, 0}, {errors.controller, POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+    while (!open_ends.empty() && poll(open_ends.data(), open_ends.size(), 30'000) > 0) {
+        for (auto end = open_ends.begin(); end != open_ends.end();) {
+            char buffer[4096];
+            const ssize_t got = end->revents != 0 ? read(end->fd, buffer, sizeof buffer) : 0;
+            if (end->revents != 0 && got <= 0) {
+                end = open_ends.erase(end);
+                continue;
+            }
+            if (got > 0 && end->fd != streams.controller) outcome.err.append(buffer, static_cast<std::size_t>(got));
+            ++end;
+        }
+    }
+    close(error_pipe[0]);
+    if (!open_ends.empty()) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    std::erase(outcome.err, '\r');
+    return outcome;
+}
+
+// An X display number that no server has.
+std::string dead_desktop()
+{
+    for (int number = 33;; ++number) {
+        const std::string digits = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + digits) && !std::filesystem::exists("/tmp/.X" + digits + "-lock"))
+            return ":" + digits;
+    }
+}
+
+// What the run chose, said once when it is not what the user might think: a
+// run left with no display, with someone at standard error, says so and when
+// its key comes; a display that cannot start is named, and so is which of
+// standard input and output is not a terminal.
+struct ChoiceCase {
+    const char* name;
+    Watched watched;
+    std::string says;  // the whole of standard error; "" for nothing
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << stress::as_typed(c.watched.arguments); }
+
+class SaysWhatWasChosen : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(SaysWhatWasChosen, InOneLineOrNone)
+{
+    const ChoiceCase& c = GetParam();
+    const stress::Outcome result = run_watched(c.watched);
+    if (result.err.find("this build has no window") != std::string::npos) GTEST_SKIP() << "built without the window";
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, c.says);
+}
+
+const std::vector<std::string> no_desktop = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+const std::string desktop = dead_desktop();
+const std::vector<std::string> dead_x = {"DISPLAY=" + desktop, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+const std::string cannot_open = "hgcdemo: cannot use the window display: the desktop " + desktop +
+                                " (DISPLAY) cannot be opened; using no display instead";
+const std::string headless =
+    "hgcdemo: running with no display: no desktop (DISPLAY and WAYLAND_DISPLAY are unset) and neither standard "
+    "input nor standard output is a terminal; ";
+
+const ChoiceCase choice_cases[] = {
+    {"no_display_watched", {{"--fast"}, no_desktop, false, false, true}, headless + "a key is pressed for it after 1 cycle\n"},
+    {"no_display_watched_three_cycles", {{"--fast", "--cycles", "3"}, no_desktop, false, false, true},
+     headless + "a key is pressed for it after 3 cycles\n"},
+    {"no_display_unwatched", {{"--fast"}, no_desktop}, ""},
+    {"none_asked_for_watched", {{"--fast", "--display", "none"}, no_desktop, false, false, true}, ""},
+    {"dead_desktop", {{"--fast", "--cycles", "0", "--display", "window"}, dead_x}, cannot_open + "\n"},
+    {"dead_desktop_chosen", {{"--fast", "--cycles", "0"}, dead_x}, cannot_open + "\n"},
+    {"dead_desktop_watched", {{"--fast", "--display", "window"}, dead_x, false, false, true},
+     cannot_open + ": a key is pressed for it after 1 cycle\n"},
+    {"terminal_output_piped", {{"--fast", "--cycles", "0", "--display", "terminal"}, no_desktop, true, false, false},
+     "hgcdemo: cannot use the terminal display: standard output is not a terminal; using no display instead\n"},
+    {"terminal_input_redirected", {{"--fast", "--cycles", "0", "--display", "terminal"}, no_desktop, false, true, false},
+     "hgcdemo: cannot use the terminal display: standard input is not a terminal; using no display instead\n"},
+    {"terminal_neither", {{"--fast", "--cycles", "0", "--display", "terminal"}, no_desktop},
+     "hgcdemo: cannot use the terminal display: neither standard input nor standard output is a terminal; using no "
+     "display instead\n"},
+    {"afterglow_in_the_terminal",
+     {{"--fast", "--cycles", "0", "--display", "terminal", "--afterglow"},
+      {"DISPLAY", "WAYLAND_DISPLAY", "TERM=xterm-256color", "LC_ALL=C.UTF-8"}, true, true, false},
+     "hgcdemo: --afterglow does nothing in the terminal display: only the window uses it\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stress, SaysWhatWasChosen, testing::ValuesIn(choice_cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -3,7 +3,8 @@
 # braille, a typed key ends the run after the cycle (the status line says it
 # was seen), the report is printed
 # on the restored screen and the terminal is sane afterwards; Ctrl+C ends a
-# run at once with status 130, the terminal restored and the recording valid;
+# run at once with status 130, the terminal restored and the recording valid,
+# and any other signal that ends it restores the terminal too;
 # the card's text screen shows as text, centred, while the display is up.
 set -uo pipefail
 hgcdemo=$1
@@ -63,6 +64,25 @@ grep -q 'EXIT=130' <<<"$pane" || fail "Ctrl+C gave $(grep EXIT= <<<"$pane"), not
 grep -q 'TTY=icanon echo' <<<"$pane" || fail "terminal not restored after Ctrl+C"
 [ "$(head -c 6 "$work/t.gif")" = GIF89a ] || fail "no recording after Ctrl+C"
 if command -v identify >/dev/null; then identify "$work/t.gif" >/dev/null || fail "the recording does not decode"; fi
+# Every other signal that ends the program gives the terminal back too: the
+# alternate screen left, the cursor shown, echo and line editing on.
+for row in USR1:138 USR2:140 ALRM:142 TERM:143; do
+    signal=${row%:*} status=${row#*:}
+    run_in_tmux "$hgcdemo" --display terminal
+    wait_for '⡇' 10 || fail "no braille picture before SIG$signal"
+    # The pane's shell runs env, which becomes the program.
+    program=$(pgrep -P "$(tmux display-message -p -t "$session" '#{pane_pid}')" | head -1)
+    [ -n "$program" ] || fail "the program's process was not found"
+    kill -s "$signal" "$program"
+    wait_for 'EXIT=' 10 || fail "SIG$signal did not end the run"
+    pane=$(tmux capture-pane -p -t "$session")
+    grep -q "EXIT=$status" <<<"$pane" || fail "SIG$signal gave $(grep EXIT= <<<"$pane"), not $status"
+    grep -q 'TTY=icanon echo' <<<"$pane" || fail "echo and line editing not restored after SIG$signal"
+    grep -q '⡇' <<<"$pane" && fail "the picture was left on the screen after SIG$signal"
+    modes=$(tmux display-message -p -t "$session" 'alternate screen #{alternate_on}, cursor #{cursor_flag}')
+    [ "$modes" = "alternate screen 0, cursor 1" ] || fail "after SIG$signal: $modes"
+done
+echo "the terminal restored after SIGUSR1, SIGUSR2, SIGALRM and SIGTERM"
 # A run at the PC's own speed that ends at once: text mode holds the report for
 # a few frames before the terminal is given back. The kept screen shows it
 # centred (40 columns in), apart from the copy on standard output at column 0.

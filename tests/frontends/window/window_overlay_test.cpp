@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "frontends/common/picture_texels.hpp"
@@ -104,4 +105,54 @@ TEST(WindowOverlay, BlendsIntoASurfaceWhereTheRendererWouldDrawIt)
     overlay.hide();
     const SDL_Rect nothing = overlay.placement(1440, 1080);
     EXPECT_TRUE(SDL_RectEmpty(&nothing));
+}
+
+// The pause's note stands under the others: a brief note or the help goes
+// over it, and it shows again once they have gone; cleared, it is gone.
+TEST(WindowOverlay, AStandingNoteShowsWhenNothingElseDoes)
+{
+    enum class Step { stand, stop_standing, brief_note, note_runs_out, help, hide };
+    enum class Shown { nothing, standing, other };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"standing alone", {Step::stand}, Shown::standing},
+        {"a note over it", {Step::stand, Step::brief_note}, Shown::other},
+        {"back once the note runs out", {Step::stand, Step::brief_note, Step::note_runs_out}, Shown::standing},
+        {"back once the help is hidden", {Step::stand, Step::help, Step::hide}, Shown::standing},
+        {"set under the help, which stays", {Step::help, Step::stand}, Shown::other},
+        {"cleared", {Step::stand, Step::stop_standing}, Shown::nothing},
+        {"cleared under a note, gone after it", {Step::stand, Step::brief_note, Step::stop_standing, Step::note_runs_out},
+         Shown::nothing},
+        {"none: a note runs out to nothing", {Step::brief_note, Step::note_runs_out}, Shown::nothing},
+    };
+    const std::string standing = "Paused", other = "a longer note than that";
+    const auto width_of = [](const std::string& line) {
+        return frontends::draw_overlay_text({line}, frontends::green_phosphor).width;
+    };
+    for (const Case& c : cases) {
+        frontends::Overlay overlay;
+        for (const Step step : c.steps) switch (step) {
+            case Step::stand: overlay.set_standing({standing}, frontends::green_phosphor); break;
+            case Step::stop_standing: overlay.set_standing({}, frontends::green_phosphor); break;
+            case Step::brief_note: overlay.show({other}, frontends::green_phosphor, std::chrono::hours(1)); break;
+            case Step::note_runs_out:
+                overlay.show({other}, frontends::green_phosphor, std::chrono::seconds(0));
+                EXPECT_TRUE(overlay.ran_out()) << c.name;
+                break;
+            case Step::help:
+                overlay.show({other}, frontends::green_phosphor, std::nullopt);
+                overlay.set_help(true);
+                break;
+            case Step::hide: overlay.hide(); break;
+            }
+        const SDL_Rect placed = overlay.placement(720, 540);
+        const int expected = c.shown == Shown::nothing    ? 0
+                             : c.shown == Shown::standing ? width_of(standing)
+                                                          : width_of(other);
+        EXPECT_EQ(placed.w, expected) << c.name;
+    }
 }

@@ -9,7 +9,9 @@
 # saying so, the report held back until it closes; F12 there saves what a GIF
 # recording of the run ends on; a key closes it, and SIGTERM still ends it.
 # The window's own drawing and OpenGL's show it alike.
-# The title says the speed, a pause and a key seen; a run paused for 3 s
+# Under a window manager (openbox), the title, read from _NET_WM_NAME and
+# WM_NAME, says the speed, a pause and a key seen and the end, in the C locale
+# and UTF-8 ones; a paused window says so over the picture; a run paused for 3 s
 # records the same GIF as one that was not; turbo ends a run sooner than real
 # time; the help shows over the picture; 20 quick F12s save 20 files; a
 # signal ends a paused run. The afterglow shows in the window alone: a run
@@ -19,24 +21,34 @@
 set -uo pipefail
 hgcdemo=$1
 if [ "${2:-}" != --inside ]; then
-    for tool in xvfb-run xdotool xwd convert compare; do
+    # --help lists the window's options in every build: ask the build itself,
+    # through a video driver SDL lacks, so that a window build gives up at once,
+    # having loaded the window's module and SDL with it.
+    said=$(SDL_VIDEODRIVER=no-such-driver "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null)
+    grep -q 'this build has no window' <<<"$said" && { echo "SKIP: built without the window"; exit 77; }
+    grep -q 'cannot use the window display: no window: ' <<<"$said" ||
+        { echo "FAIL: the window's module did not load: $said" >&2; exit 1; }
+    # A run that shows no window loads no SDL.
+    loaded=$(LD_DEBUG=libs "$hgcdemo" --display none --fast --cycles 1 2>&1 >/dev/null | grep -o 'find library=[^ ;]*' | sort -u)
+    grep -q 'libc\.so' <<<"$loaded" || { echo "FAIL: LD_DEBUG showed no libraries loaded: $loaded" >&2; exit 1; }
+    grep -qi 'sdl' <<<"$loaded" && { echo "FAIL: a headless run loaded SDL: $loaded" >&2; exit 1; }
+    echo "window's module loaded for the window; headless: $(wc -l <<<"$loaded") libraries, none of them SDL"
+    for tool in xvfb-run xdotool xwd convert compare xprop openbox; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    # --help lists the window's options in every build: ask the build itself,
-    # through a video driver SDL lacks, so that a window build gives up at once.
-    SDL_VIDEODRIVER=no-such-driver "$hgcdemo" --display window --fast --cycles 0 2>&1 >/dev/null |
-        grep -q 'this build has no window' && { echo "SKIP: built without the window"; exit 77; }
     # No desktop: DISPLAY names a server that is not running. SDL would fall
     # back on its offscreen driver, a window nobody sees waiting for a key;
-    # the run goes on with no display instead and ends by itself.
+    # the run goes on with no display instead and ends by itself, saying so
+    # in one line that names the desktop (and no library's line besides,
+    # though XDG_RUNTIME_DIR is unset, as Wayland's library would complain).
     dead=90
     while [ -e /tmp/.X11-unix/X$dead ] || [ -e /tmp/.X$dead-lock ]; do dead=$((dead + 1)); done
-    said=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:$dead timeout 20 "$hgcdemo" --display window --fast --cycles 0 \
-        </dev/null 2>&1 >/dev/null)
+    said=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:$dead timeout 20 "$hgcdemo" \
+        --display window --fast --cycles 0 </dev/null 2>&1 >/dev/null)
     status=$?
     [ $status -eq 0 ] || { echo "FAIL: with no desktop the run gave status $status: $said" >&2; exit 1; }
-    grep -q 'cannot use the window display: .*no desktop.*; using no display instead' <<<"$said" ||
-        { echo "FAIL: with no desktop the run did not say so: $said" >&2; exit 1; }
+    [ "$said" = "hgcdemo: cannot use the window display: the desktop :$dead (DISPLAY) cannot be opened; using no display instead" ] ||
+        { echo "FAIL: with no desktop the run did not say so in one line: $said" >&2; exit 1; }
     # A driver that shows nothing, asked for by name, is used: the window waits for its key until SIGTERM.
     said=$(mktemp)
     SDL_VIDEODRIVER=dummy "$hgcdemo" --display window --fast --cycles 0 </dev/null >/dev/null 2>"$said" &
@@ -67,18 +79,39 @@ echo "${DISPLAY#:}" >"$3"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+manager=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$manager" ] && kill "$manager" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; cat "$work/err" >&2 2>/dev/null; exit 1; }
 cd "$work"
+# A window manager, as a desktop has: openbox, reading _NET_WM_NAME for the
+# title it shows, with none of the user's settings.
+XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache openbox --sm-disable >openbox.log 2>&1 &
+manager=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start: $(cat openbox.log)"
 # Waits for the screenshot hotkey's PNG and names it in $shot.
 await_screenshot() {
     for _ in $(seq 100); do shot=$(ls hgcdemo-*.png 2>/dev/null | head -1); [ -n "$shot" ] && return; sleep 0.1; done
     fail "F12 saved no screenshot${1:+ $1}"
 }
-# Waits up to $2 seconds for a window titled as $1 matches, and names it in $window.
+# Waits up to $2 seconds for the window of the run $pid to be titled as $1
+# matches, and names it in $window. The title is read as window managers read
+# it: _NET_WM_NAME, and WM_NAME for the older ones, each UTF-8 text.
 await_title() {
-    window=$(timeout "$2" xdotool search --sync --name "$1" | head -1) && [ -n "$window" ] ||
-        fail "no window titled '$1'${3:+: $3}"
+    local said=
+    for _ in $(seq $(( $2 * 10 ))); do
+        window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+        if [ -n "$window" ]; then
+            said=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_NAME WM_NAME 2>/dev/null)
+            local matched=0
+            for property in _NET_WM_NAME WM_NAME; do
+                sed -n "s/^$property(UTF8_STRING) = \"\(.*\)\"\$/\1/p" <<<"$said" | grep -qE -- "$1" && matched=$((matched + 1))
+            done
+            [ $matched -eq 2 ] && return
+        fi
+        sleep 0.1
+    done
+    fail "no window titled '$1'${3:+: $3} (its properties: ${said:-none})"
 }
 capture() { xwd -silent -id "$window" | convert xwd:- "$1" || fail "cannot capture the window"; }
 # Waits up to 5 s for the window to differ from $1 in more than $2 pixels, or, with $2 = 0, in none.
@@ -90,6 +123,19 @@ await_capture() {
         sleep 0.1
     done
     fail "$3 (the window differs from before in $differing pixels)"
+}
+# The pause's note over the paused picture, where notes go (16,16, at twice
+# the card's scale, 41 characters): text in the phosphor's own colour on a
+# backdrop that dims the picture under it to a quarter. Prints the pixels of
+# the ink and the other bright ones.
+pause_note_shown() {
+    convert "$1" -crop 672x44+16+16 +repage -format %c histogram:info:- | awk '
+        match($0, /\( *[0-9]+, *[0-9]+, *[0-9]+/) {
+            split(substr($0, RSTART + 1, RLENGTH - 1), channel, ",")
+            if (channel[1] == 65 && channel[2] == 255 && channel[3] == 0) ink += $1
+            else if (channel[1] + channel[2] + channel[3] > 120) bright += $1
+        }
+        END { printf "%d, %d\n", ink, bright; exit !(ink > 1000 && bright == 0) }'
 }
 seconds_since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now - start }'; }
 # Presses key $1 in the ended window: it closes, the program exits 0, and the report follows.
@@ -136,7 +182,7 @@ kill -0 $pid 2>/dev/null || fail "the screenshot hotkey ended the run"
 
 xdotool key --window "$window" space
 ended='^hgcdemo.*ended: any key closes$'
-timeout 60 xdotool search --sync --name "$ended" >/dev/null || fail "the key did not end the run"
+await_title "$ended" 60 "the key did not end the run"
 kill -0 $pid 2>/dev/null || fail "the window closed when the run ended"
 close_ended space
 
@@ -144,7 +190,7 @@ close_ended space
 rm -f hgcdemo-*.png
 "$hgcdemo" --display window --fast --cycles 0 --record end.gif >out 2>err &
 pid=$!
-window=$(timeout 20 xdotool search --sync --name "$ended" | head -1) || fail "a fast run's end is not shown"
+await_title "$ended" 20 "a fast run's end is not shown"
 [ ! -s out ] || fail "the report came while the window was still open"
 xdotool key --window "$window" F12
 await_screenshot "of the ended run"
@@ -170,7 +216,7 @@ for path in surface opengl; do
     if [ $path = opengl ]; then export SDL_RENDER_DRIVER=opengl; else unset SDL_RENDER_DRIVER; fi
     "$hgcdemo" --display window --fast --cycles 0 >out 2>err &
     pid=$!
-    window=$(timeout 20 xdotool search --sync --name "$ended" | head -1) || fail "no ended window drawn by $path"
+    await_title "$ended" 20 "no ended window drawn by $path"
     sleep 0.5
     xwd -silent -id "$window" | convert xwd:- "end-$path.png" || fail "cannot capture the $path window"
     kill -TERM $pid
@@ -193,6 +239,7 @@ for path in surface opengl; do
     await_title '^hgcdemo.*paused$' 20 "Pause did not pause the $path window"
     sleep 0.3
     capture "paused-$path.png"
+    said=$(pause_note_shown "paused-$path.png") || fail "the paused $path window shows no pause note (ink, bright: $said)"
     xdotool key --window "$window" Control_R+h
     await_capture "paused-$path.png" 2000 "the $path window showed no help"
     xdotool key --window "$window" Control_R+h
@@ -206,11 +253,30 @@ for path in surface opengl; do
 done
 unset SDL_RENDER_DRIVER
 pid=
-echo "help and note over the picture on the surface and through OpenGL, and gone again"
+echo "pause note, help and note over the picture on the surface and through OpenGL, and gone again"
+
+# Each state in the title, as window managers show it, in the C locale, in
+# C.UTF-8 and in another UTF-8 locale if one is installed.
+locales="C C.UTF-8 $(locale -a 2>/dev/null | grep -iE '\.utf-?8$' | grep -v '^C\.' | head -1)"
+for locale in $locales; do
+    env -u LC_ALL -u LC_CTYPE LANG=$locale "$hgcdemo" --display window --speed at >out 2>err &
+    pid=$!
+    await_title '^hgcdemo — at 8 MHz$' 20 "no window with LANG=$locale"
+    xdotool key --window "$window" Pause
+    await_title '^hgcdemo — at 8 MHz — paused$' 20 "paused, with LANG=$locale"
+    xdotool key --window "$window" Pause
+    await_title '^hgcdemo — at 8 MHz$' 20 "going on, with LANG=$locale"
+    xdotool key --window "$window" space
+    await_title '^hgcdemo — at 8 MHz — key seen: the run ends after this cycle$' 20 "a key seen, with LANG=$locale"
+    xdotool key --window "$window" Control_R+6
+    await_title '^hgcdemo — ended: any key closes$' 60 "ended, with LANG=$locale"
+    close_ended space
+done
+echo "the title in _NET_WM_NAME and WM_NAME, running, paused, a key seen and ended, with LANG=" $locales
 
 "$hgcdemo" --display window --fast --cycles 0 >out 2>err &
 pid=$!
-timeout 20 xdotool search --sync --name "$ended" >/dev/null || fail "no ended window for SIGTERM"
+await_title "$ended" 20 "no ended window for SIGTERM"
 kill -TERM $pid
 wait $pid
 status=$?
@@ -219,7 +285,7 @@ grep -q 'stopped by' err || fail "SIGTERM while the end was shown said nothing"
 
 "$hgcdemo" --display window --record run.gif >out 2>err &
 pid=$!
-timeout 20 xdotool search --sync --name '^hgcdemo.*pc 4.77 MHz$' >/dev/null || fail "no window the second time"
+await_title '^hgcdemo.*pc 4.77 MHz$' 20 "no window the second time"
 sleep 1
 kill -TERM $pid
 wait $pid
