@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frontends/common/run_session.hpp"
 #include "machine/keyboard.hpp"
 
 namespace frontends {
@@ -18,6 +19,7 @@ namespace scan = machine::scan;
 // USB usages of the keyboard page, for the keys the tables name.
 namespace usb {
 inline constexpr std::uint16_t a = 0x04;
+inline constexpr std::uint16_t c = 0x06;
 inline constexpr std::uint16_t h = 0x0B;
 inline constexpr std::uint16_t p = 0x13;
 inline constexpr std::uint16_t z = 0x1D;
@@ -102,10 +104,7 @@ constexpr KeyPosition others[] = {
     {usb::left_control, scan::control},  // Right Ctrl is the host's
     {usb::left_shift, scan::left_shift}, {usb::right_shift, scan::right_shift},
     {usb::left_alt, scan::alt}, {usb::right_alt, scan::alt},
-    // The PC's cursor keys are the keypad's.
-    {usb::home, scan::home}, {usb::up, scan::up}, {usb::page_up, scan::page_up},
-    {usb::left, scan::left}, {usb::right, scan::right}, {usb::end, scan::end},
-    {usb::down, scan::down}, {usb::page_down, scan::page_down},
+    // The PC's cursor keys are the keypad's; the grey ones beside it are the timeline's.
     {usb::insert, scan::insert}, {usb::del, scan::del},
     {usb::keypad_7, scan::home}, {usb::keypad_8, scan::up}, {usb::keypad_9, scan::page_up},
     {usb::keypad_4, scan::left}, {usb::keypad_5, 0x4C}, {usb::keypad_6, scan::right},
@@ -129,6 +128,11 @@ constexpr HostBinding host_bindings[] = {
     {usb::digit_1, true, HostAction::sixteenth_speed}, {usb::digit_2, true, HostAction::quarter_speed},
     {usb::digit_3, true, HostAction::pc_speed}, {usb::digit_4, true, HostAction::at_speed},
     {usb::digit_5, true, HostAction::host_speed}, {usb::digit_6, true, HostAction::turbo},
+    {usb::left, false, HostAction::frame_back}, {usb::right, false, HostAction::frame_on},
+    {usb::down, false, HostAction::second_back}, {usb::up, false, HostAction::second_on},
+    {usb::page_down, false, HostAction::ten_seconds_back}, {usb::page_up, false, HostAction::ten_seconds_on},
+    {usb::home, false, HostAction::to_start}, {usb::end, false, HostAction::to_latest},
+    {usb::c, true, HostAction::copy_moment},
 };
 
 }  // namespace
@@ -143,6 +147,11 @@ const std::vector<HostKey>& host_keys()
         {"Right Ctrl+1 to 6", "1/16 or 1/4 of the pc, pc, at, host, turbo",
          {HostAction::sixteenth_speed, HostAction::quarter_speed, HostAction::pc_speed, HostAction::at_speed,
           HostAction::host_speed, HostAction::turbo}},
+        {"Left, Right", "a frame back or on (pauses)", {HostAction::frame_back, HostAction::frame_on}},
+        {"Down, Up", "a second back or on", {HostAction::second_back, HostAction::second_on}},
+        {"Page Down, Page Up", "ten seconds back or on", {HostAction::ten_seconds_back, HostAction::ten_seconds_on}},
+        {"Home, End", "the start, the furthest moment reached", {HostAction::to_start, HostAction::to_latest}},
+        {"Right Ctrl+C", "copy the command line that opens this moment", {HostAction::copy_moment}},
         {"Right Ctrl+H", "this help", {HostAction::help}},
     };
     return keys;
@@ -175,6 +184,21 @@ SpeedStep speed_step_of(HostAction action)
     case HostAction::host_speed: return SpeedStep::host;
     case HostAction::turbo: return SpeedStep::turbo;
     default: return SpeedStep::pc;
+    }
+}
+
+std::string move_on_timeline(HostAction action, RunSession& session)
+{
+    switch (action) {
+    case HostAction::frame_back: return session.step(-1);
+    case HostAction::frame_on: return session.step(1);
+    case HostAction::second_back: return session.step_seconds(-1);
+    case HostAction::second_on: return session.step_seconds(1);
+    case HostAction::ten_seconds_back: return session.step_seconds(-10);
+    case HostAction::ten_seconds_on: return session.step_seconds(10);
+    case HostAction::to_start: return session.seek(0);
+    case HostAction::to_latest: return session.seek_latest();
+    default: return {};
     }
 }
 

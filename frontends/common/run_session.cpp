@@ -1,7 +1,9 @@
 #include "frontends/common/run_session.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "frontends/common/interruption.hpp"
 
@@ -175,6 +177,105 @@ Timeline RunSession::timeline() const
             (timeline.key_frames.empty() || timeline.key_frames.back() != kept.frame))
             timeline.key_frames.push_back(kept.frame);
     return timeline;
+}
+
+namespace {
+
+const char* speed_text(machine::Speed speed)
+{
+    switch (speed) {
+    case machine::Speed::pc: return "pc";
+    case machine::Speed::at: return "at";
+    case machine::Speed::host: break;
+    }
+    return "host";
+}
+
+}  // namespace
+
+std::string RunSession::kept_text() const
+{
+    std::string text;
+    char item[40];
+    for (const Kept& kept : kept_) {
+        if (kept.frame > pc_.frames_finished()) break;
+        switch (kept.kind) {
+        case Kept::Kind::scan_code:
+            std::snprintf(item, sizeof item, "%llu:%02x", static_cast<unsigned long long>(kept.frame), kept.scan_code);
+            break;
+        case Kept::Kind::keystroke:
+            std::snprintf(item, sizeof item, "%llu:k%04x", static_cast<unsigned long long>(kept.frame), kept.keystroke.word());
+            break;
+        case Kept::Kind::speed:
+            std::snprintf(item, sizeof item, "%llu:%s", static_cast<unsigned long long>(kept.frame), speed_text(kept.speed));
+            break;
+        }
+        if (!text.empty()) text += ',';
+        text += item;
+    }
+    return text;
+}
+
+std::string RunSession::keep_from_text(std::string_view text)
+{
+    std::vector<Kept> taken;
+    std::string problem = parse_kept(text, taken);
+    if (!problem.empty()) return problem;
+    kept_ = std::move(taken);
+    next_kept_ = 0;
+    return {};
+}
+
+std::string RunSession::kept_text_problem(std::string_view text)
+{
+    std::vector<Kept> taken;
+    return parse_kept(text, taken);
+}
+
+std::string RunSession::parse_kept(std::string_view text, std::vector<Kept>& taken)
+{
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t colon = item.find(':');
+        std::uint64_t frame = 0;
+        const char* end = item.data() + (colon == std::string_view::npos ? item.size() : colon);
+        if (colon == std::string_view::npos || std::from_chars(item.data(), end, frame).ptr != end || frame == 0 ||
+            (!taken.empty() && frame < taken.back().frame))
+            return "'" + std::string(item) + "' is not FRAME:WHAT with frames from 1 upwards, in order";
+        const std::string_view what = item.substr(colon + 1);
+        const auto hex = [](std::string_view digits, unsigned& value) {
+            const char* last = digits.data() + digits.size();
+            const auto [stop, error] = std::from_chars(digits.data(), last, value, 16);
+            return !digits.empty() && error == std::errc() && stop == last;
+        };
+        unsigned value = 0;
+        if (what == "pc" || what == "at") {
+            taken.push_back({frame, Kept::Kind::speed, 0, {}, what == "pc" ? machine::Speed::pc : machine::Speed::at});
+        } else if (what.size() == 5 && what[0] == 'k' && hex(what.substr(1), value)) {
+            taken.push_back({frame, Kept::Kind::keystroke, 0,
+                             {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}});
+        } else if (what.size() == 2 && hex(what, value)) {
+            taken.push_back({frame, Kept::Kind::scan_code, static_cast<std::uint8_t>(value)});
+        } else {
+            return "'" + std::string(what) + "' is not a scan code (two hexadecimal digits), k and a keystroke (four), pc or at";
+        }
+    }
+    return {};
+}
+
+std::string RunSession::reopening_arguments() const
+{
+    // A moment halfway through the frame's showing, which no rounding moves off it.
+    const std::uint64_t moment = pc_.frame_end_dots() + pc_.card().frame_timing().length / 2;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", machine::seconds_of(moment));
+    std::string arguments = std::string("--speed ") + speed_text(start_speed_);
+    if (scripted_cycles_) arguments += " --cycles " + std::to_string(*scripted_cycles_);
+    arguments += std::string(" --start-at ") + seconds;
+    if (const std::string keys = kept_text(); !keys.empty()) arguments += " --keys " + keys;
+    return arguments;
 }
 
 std::string RunSession::seek(double seconds)

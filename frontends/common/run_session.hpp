@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/common/front_end.hpp"
@@ -83,6 +84,20 @@ public:
     // The furthest frame reached so far.
     std::string seek_latest();
 
+    // What the PC received from the user up to the frame shown, as
+    // `--keys` takes it: FRAME:WHAT, comma-separated, WHAT a scan code in
+    // two hexadecimal digits (bit 7 for a release), k and a keystroke in
+    // four (scan code, character), or the processor changed to, pc or at.
+    std::string kept_text() const;
+    // Takes such a list as received before the run begins, to be replayed as
+    // the run reaches each frame; empty when taken, else what is wrong.
+    std::string keep_from_text(std::string_view text);
+    // What is wrong with such a list, or empty.
+    static std::string kept_text_problem(std::string_view text);
+    // The options that open this run at the frame shown: the processor, the
+    // scripted key, the moment and what the PC received before it.
+    std::string reopening_arguments() const;
+
     const RunStatus& status() const { return status_; }
     Timeline timeline() const;
     // False at host speed, whose runs cannot be repeated.
@@ -100,6 +115,7 @@ private:
     // Thrown to leave the run under way for a run again from power-on.
     struct RunAgain {};
 
+    static std::string parse_kept(std::string_view text, std::vector<Kept>& kept);
     void deliver_keys(machine::Keyboard& keyboard) override;
     void before_key_check(machine::Keyboard& keyboard) override;
     void wait_for_keys() override;

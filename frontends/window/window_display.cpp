@@ -120,6 +120,7 @@ WindowDisplay::WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, Colour 
     : window_(window), renderer_(renderer), phosphor_(phosphor), layout_(layout)
 {
     if (afterglow_ms) afterglow_.emplace(*afterglow_ms / 1000);
+    afterglow_ms_ = afterglow_ms;
     SDL_StopTextInput();  // keys go to the PC by position; no text events wanted
     IconPixels icon = draw_icon();
     if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon_size, icon_size, 32, icon_size * 4,
@@ -408,7 +409,37 @@ void WindowDisplay::run_host_action(HostAction action, RunSession& session)
         session.change_speed(speed_step_of(action));
         note("speed: " + speed_name(session.status().speed));
         return;
+    case HostAction::copy_moment: copy_moment(session); return;
+    case HostAction::frame_back:
+    case HostAction::frame_on:
+    case HostAction::second_back:
+    case HostAction::second_on:
+    case HostAction::ten_seconds_back:
+    case HostAction::ten_seconds_on:
+    case HostAction::to_start:
+    case HostAction::to_latest:
+        if (const std::string refused = move_on_timeline(action, session); !refused.empty()) note(refused);
+        return;
     }
+}
+
+void WindowDisplay::copy_moment(const RunSession& session)
+{
+    if (!session.seekable()) {
+        note("at host speed a run is not repeatable: no command line opens a moment of it");
+        return;
+    }
+    std::string command = "hgcdemo " + session.reopening_arguments();
+    if (phosphor_ != green_phosphor) command += " --phosphor " + phosphor_name(phosphor_);
+    if (layout_.square_pixels) command += " --square-pixels";
+    if (layout_.whole_numbers_only) command += " --integer-scale";
+    if (afterglow_ms_) command += " --afterglow=" + std::to_string(static_cast<int>(*afterglow_ms_));
+    if (SDL_SetClipboardText(command.c_str()) != 0) {
+        note(std::string("the clipboard cannot be had: ") + SDL_GetError());
+        return;
+    }
+    std::fprintf(stderr, "hgcdemo: copied %s\n", command.c_str());
+    note("copied: " + command);
 }
 
 void WindowDisplay::note(std::string text)

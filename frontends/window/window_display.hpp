@@ -60,6 +60,8 @@ private:
     bool handle_hotkey(const SDL_KeyboardEvent& key, RunSession& session);
     void run_host_action(HostAction action, RunSession& session);
     void note(std::string text);  // briefly over the picture
+    // The command line that opens the run at the frame shown, to the clipboard.
+    void copy_moment(const RunSession& session);
     void show_pause();  // the pause's standing note, or none
     void save_screenshot();
     void upload();  // `picture_` into the texture
@@ -86,6 +88,7 @@ private:
     machine::Picture picture_;  // the card's picture last finished
     ChangedRows changed_;       // its rows that changed since the surface was drawn
     TexelExpander texels_;
+    std::optional<double> afterglow_ms_;
     std::optional<Afterglow> afterglow_;        // shown instead of `picture_` when asked for
     std::optional<std::uint64_t> glow_frame_end_;  // when the frame the glow last took ended
     std::optional<GlowRamp> ramp_;

@@ -41,7 +41,7 @@ TEST(WindowKeys, HostKeysReachThePcAsItsScanCodesAndCharacters)
         {SDL_SCANCODE_ESCAPE, false, {scan::escape, 0x1B}}, {SDL_SCANCODE_BACKSPACE, false, {scan::backspace, '\b'}},
         {SDL_SCANCODE_TAB, false, {scan::tab, '\t'}}, {SDL_SCANCODE_SPACE, false, {scan::space, ' '}},
         {SDL_SCANCODE_F1, false, {scan::f1, 0}}, {SDL_SCANCODE_F10, false, {0x44, 0}},
-        {SDL_SCANCODE_UP, false, {scan::up, 0}}, {SDL_SCANCODE_PAGEDOWN, false, {scan::page_down, 0}},
+        {SDL_SCANCODE_KP_8, false, {scan::up, 0}}, {SDL_SCANCODE_KP_3, false, {scan::page_down, 0}},
     };
     for (const Case& c : cases) {
         const auto code = frontends::pc_scan_code(c.key);
@@ -94,7 +94,19 @@ TEST(WindowKeys, HostKeysAreThoseThePcLacksOrRightCtrlWithAKey)
         {"Right Ctrl+4", SDL_SCANCODE_4, true, HostAction::at_speed},
         {"Right Ctrl+5", SDL_SCANCODE_5, true, HostAction::host_speed},
         {"Right Ctrl+6", SDL_SCANCODE_6, true, HostAction::turbo},
-        // The PC's own keys stay the PC's, Alt and plain Enter among them.
+        // The grey keys beside the keypad, which the PC lacks, move through the run.
+        {"Left", SDL_SCANCODE_LEFT, false, HostAction::frame_back},
+        {"Right", SDL_SCANCODE_RIGHT, false, HostAction::frame_on},
+        {"Down", SDL_SCANCODE_DOWN, false, HostAction::second_back},
+        {"Up", SDL_SCANCODE_UP, false, HostAction::second_on},
+        {"Page Down", SDL_SCANCODE_PAGEDOWN, false, HostAction::ten_seconds_back},
+        {"Page Up", SDL_SCANCODE_PAGEUP, false, HostAction::ten_seconds_on},
+        {"Home", SDL_SCANCODE_HOME, false, HostAction::to_start},
+        {"End", SDL_SCANCODE_END, false, HostAction::to_latest},
+        {"Right Ctrl+C", SDL_SCANCODE_C, true, HostAction::copy_moment},
+        // The PC's own keys stay the PC's, Alt and plain Enter among them, and the keypad's cursor keys.
+        {"Keypad 4", SDL_SCANCODE_KP_4, false, std::nullopt},
+        {"Keypad 7", SDL_SCANCODE_KP_7, false, std::nullopt},
         {"Enter", SDL_SCANCODE_RETURN, false, std::nullopt},
         {"P", SDL_SCANCODE_P, false, std::nullopt},
         {"1", SDL_SCANCODE_1, false, std::nullopt},
@@ -121,7 +133,9 @@ TEST(WindowKeys, TheHelpNamesEveryHostAction)
     for (const HostAction action :
          {HostAction::fullscreen, HostAction::screenshot, HostAction::pause, HostAction::phosphor, HostAction::help,
           HostAction::sixteenth_speed, HostAction::quarter_speed, HostAction::pc_speed, HostAction::at_speed,
-          HostAction::host_speed, HostAction::turbo})
+          HostAction::host_speed, HostAction::turbo, HostAction::frame_back, HostAction::frame_on,
+          HostAction::second_back, HostAction::second_on, HostAction::ten_seconds_back, HostAction::ten_seconds_on,
+          HostAction::to_start, HostAction::to_latest, HostAction::copy_moment})
         EXPECT_TRUE(helped.contains(action)) << "action " << static_cast<int>(action) << " is not in the help";
 }
 
