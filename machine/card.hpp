@@ -81,6 +81,8 @@ public:
     void read_text(TextScreen& screen, std::uint64_t frame) const;
 
 private:
+    // Whether the cursor shows in the `frame`-th frame, wherever its address falls.
+    bool shows_cursor(std::uint64_t frame) const;
     std::uint32_t cell_address(int row, int column) const;
     void scan_out_graphics(Picture& picture) const;
     void scan_out_text(Picture& picture, std::uint64_t frame) const;
