@@ -9,7 +9,6 @@
 // through app/failure.hpp. Other signals that end the program do so as
 // before, once the temporary files are removed (frontends/common/interruption.hpp).
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -132,13 +131,13 @@ int main(int argc, char** argv)
     frontends::keep_removing_temporaries();
 
     std::optional<frontends::GifRecorder> recorder;
-    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape);
+    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape, options.crystal);
     std::optional<frontends::ScreenshotRecorder> screenshot;
     if (screenshot_file) {
         std::optional<std::uint64_t> at_dots;
         if (options.screenshot_seconds)
-            at_dots = static_cast<std::uint64_t>(std::llround(*options.screenshot_seconds * machine::Card::dot_clock_hz));
-        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots);
+            at_dots = options.crystal.dots(*options.screenshot_seconds);
+        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots, options.crystal);
     }
 
     int exit_status = 0;
@@ -146,7 +145,7 @@ int main(int argc, char** argv)
     std::string report;
     std::string ending;
     {
-        machine::Machine pc(options.speed, options.pacing, load_program);
+        machine::Machine pc(options.speed, options.pacing, load_program, options.crystal);
         std::optional<machine::TraceWriter> trace;
         if (trace_file) {
             trace.emplace(trace_file->stream());

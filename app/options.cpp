@@ -66,6 +66,7 @@ using Names = std::vector<std::pair<std::string_view, Value>>;
 
 const Names<machine::Speed> speeds{{"pc", machine::Speed::pc}, {"at", machine::Speed::at}, {"host", machine::Speed::host}};
 const Names<Display> displays{{"window", Display::window}, {"terminal", Display::terminal}, {"none", Display::none}};
+const Names<machine::DotClock> crystals{{"16.000", machine::crystal_16_000}, {"16.257", machine::crystal_16_257}};
 const Names<frontends::RecordingShape> shapes{{"card", frontends::RecordingShape::card},
                                               {"monitor", frontends::RecordingShape::monitor}};
 
@@ -173,7 +174,7 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
         wanted[option] = std::move(needs);
         return option;
     };
-    std::string speed, display, phosphor, record_shape, afterglow;
+    std::string speed, display, phosphor, record_shape, afterglow, crystal;
     bool fast = false;
 
     add_value("--speed", speed,
@@ -187,6 +188,11 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
               "press a key once N whole cycles have run (0: before the first; default 1 with no display, else none)",
               "N", "a whole number")
         ->check(whole_number);
+    add_value("--crystal", crystal,
+              "the card's dot clock in MHz: 16.000 (its own, 50.05 frames a second in graphics, default) or 16.257 "
+              "(the first monochrome text adapter's, 50.85)",
+              "16.000|16.257", one_of(crystals))
+        ->check(named(crystals));
     auto* fast_flag = cli.add_flag("--fast", fast, "run as fast as possible instead of in real time");
     add_value("--trace", options.trace_path, "write every port, memory, BIOS and console event to FILE", "FILE",
               "a file name");
@@ -240,6 +246,7 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
     if (fast && speed == "host")
         return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
     if (!speed.empty()) options.speed = *find_named(speeds, speed);
+    if (!crystal.empty()) options.crystal = *find_named(crystals, crystal);
     if (!display.empty()) options.display = *find_named(displays, display);
     if (!record_shape.empty()) options.record_shape = *find_named(shapes, record_shape);
     if (!phosphor.empty()) options.phosphor = *frontends::parse_phosphor(phosphor);

@@ -19,6 +19,7 @@ enum class Display { window, terminal, none };
 struct Options {
     machine::Speed speed = machine::Speed::pc;
     machine::Pacing pacing = machine::Pacing::real_time;
+    machine::DotClock crystal = machine::crystal_16_000;
     std::optional<Display> display;        // unset: the best one available
     std::optional<std::uint64_t> cycles;   // unset: 1 headless, else until a key
     std::string trace_path;

@@ -54,7 +54,7 @@ constexpr std::uint8_t attribute_reverse = 0x70;    // background 111b, foregrou
 
 }  // namespace
 
-Card::Card() = default;
+Card::Card(DotClock dot_clock) : dot_clock_(dot_clock) {}
 
 void Card::write_port(std::uint16_t port, std::uint8_t value)
 {

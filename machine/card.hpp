@@ -2,6 +2,7 @@
 // The monochrome graphics card: configuration switch, mode control, the
 // 6845 CRT controller, the status port, and 64 KiB of display memory.
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "machine/picture.hpp"
@@ -29,6 +30,25 @@ inline constexpr int light_pen_high = 16;       // read-only
 inline constexpr int count = 18;
 }  // namespace crtc
 
+// The card's dot clock, set by the crystal it is built with. Emulated time is
+// counted in its ticks ("dots"); these turn them into seconds and back.
+class DotClock {
+public:
+    constexpr explicit DotClock(std::uint32_t hz) : hz_(hz) {}
+    constexpr std::uint32_t hz() const { return hz_; }
+    double seconds(std::uint64_t dots) const { return static_cast<double>(dots) / hz_; }
+    // The nearest tick.
+    std::uint64_t dots(double seconds) const { return static_cast<std::uint64_t>(std::llround(seconds * hz_)); }
+    constexpr bool operator==(const DotClock&) const = default;
+
+private:
+    std::uint32_t hz_;
+};
+
+// The crystals the card is found with.
+inline constexpr DotClock crystal_16_000{16'000'000};  // this card's own: 50.05 frames a second in graphics
+inline constexpr DotClock crystal_16_257{16'257'000};  // the first monochrome text adapter's
+
 // When the parts of one frame fall, in dot-clock ticks from the frame's start.
 struct FrameTiming {
     std::uint64_t vsync_start = 0;
@@ -38,14 +58,15 @@ struct FrameTiming {
 
 class Card {
 public:
-    static constexpr std::uint32_t dot_clock_hz = 16'000'000;  // the card's crystal
     static constexpr std::uint32_t memory_size = 0x10000;
     static constexpr std::uint32_t page_size = 0x8000;
     static constexpr int dots_per_graphics_character = 16;
     static constexpr int dots_per_text_character = 9;
     static constexpr int vertical_sync_lines = 16;  // the 6845's fixed sync width
 
-    Card();
+    explicit Card(DotClock dot_clock = crystal_16_000);
+
+    DotClock dot_clock() const { return dot_clock_; }
 
     void write_port(std::uint16_t port, std::uint8_t value);
     // The status port, and the cursor and light pen registers through the
@@ -90,6 +111,7 @@ private:
     // Past the card's memory, 32 KiB that no address decodes to, so that a
     // page 1 run writes past the page without a bounds test (seam/detail/bus.hpp).
     std::array<std::uint8_t, memory_size + page_size> memory_{};
+    DotClock dot_clock_;
     std::array<std::uint8_t, crtc::count> crtc_{};
     std::uint8_t crtc_index_ = 0;
     std::uint8_t config_ = 0;

@@ -27,9 +27,9 @@ constexpr auto greatest_catch_up = std::chrono::milliseconds(250);
 __extension__ typedef unsigned __int128 u128;
 
 // Emulated time in dot-clock ticks as wall-clock time.
-std::chrono::nanoseconds dots_duration(std::uint64_t dots)
+std::chrono::nanoseconds dots_duration(std::uint64_t dots, DotClock clock)
 {
-    return std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<u128>(dots) * nanoseconds_per_second / clock.hz()));
 }
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
@@ -38,9 +38,9 @@ void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size
 
 Machine& installed_machine() { return *installed; }
 
-Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program)
+Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program, DotClock dot_clock)
     : speed_(speed), pacing_(pacing), processor_(&processor_for(speed)), load_program_(std::move(load_program)),
-      console_(write_stdout)
+      card_(dot_clock), console_(write_stdout)
 {
     if (installed != nullptr) {
         std::fputs("hgcdemo: a second machine was built while one is installed\n", stderr);
@@ -58,7 +58,7 @@ Machine::~Machine()
 
 void Machine::power_on()
 {
-    card_ = Card{};
+    card_ = Card{card_.dot_clock()};
     keyboard_ = Keyboard{};
     bios_.power_on();
     frames_finished_ = 0;
@@ -134,7 +134,7 @@ void Machine::anchor_wall_clock(std::uint64_t dots)
 std::chrono::steady_clock::time_point Machine::wall_time_of(std::uint64_t dots) const
 {
     const std::uint64_t since = dots > wall_origin_dots_ ? dots - wall_origin_dots_ : 0;
-    return wall_origin_ + dots_duration(since * slowdown_);
+    return wall_origin_ + dots_duration(since * slowdown_, card_.dot_clock());
 }
 
 void Machine::set_trace(TraceWriter* trace)
@@ -156,7 +156,7 @@ std::uint64_t Machine::wall_cycles() const
 {
     const auto elapsed = std::chrono::steady_clock::now() - wall_origin_;
     const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    const u128 dots = static_cast<u128>(ns) * Card::dot_clock_hz / (static_cast<u128>(nanoseconds_per_second) * slowdown_);
+    const u128 dots = static_cast<u128>(ns) * card_.dot_clock().hz() / (static_cast<u128>(nanoseconds_per_second) * slowdown_);
     return dots_to_cycles(wall_origin_dots_ + static_cast<std::uint64_t>(dots));
 }
 
@@ -167,13 +167,13 @@ std::uint64_t Machine::dots_to_cycles(std::uint64_t dots) const
     if (dots <= base_dots_) return base_cycles_;
     // Rounded up: the first clock reading at which that many dots have passed.
     const u128 numerator = static_cast<u128>(dots - base_dots_) * processor_->hz_numerator;
-    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_->hz_denominator;
+    const u128 denominator = static_cast<u128>(card_.dot_clock().hz()) * processor_->hz_denominator;
     return base_cycles_ + static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
 }
 
 std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
 {
-    const u128 numerator = static_cast<u128>(cycles - base_cycles_) * Card::dot_clock_hz * processor_->hz_denominator;
+    const u128 numerator = static_cast<u128>(cycles - base_cycles_) * card_.dot_clock().hz() * processor_->hz_denominator;
     return base_dots_ + static_cast<std::uint64_t>(numerator / processor_->hz_numerator);
 }
 

@@ -57,8 +57,8 @@ public:
     using ProgramLoader = std::function<void()>;
 
     // Powers on and installs itself behind the seam; only one machine may be
-    // installed at a time.
-    Machine(Speed speed, Pacing pacing, ProgramLoader load_program = {});
+    // installed at a time. The card's crystal stays for the machine's life.
+    Machine(Speed speed, Pacing pacing, ProgramLoader load_program = {}, DotClock dot_clock = crystal_16_000);
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
     ~Machine();

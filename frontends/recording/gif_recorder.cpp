@@ -12,8 +12,6 @@ namespace frontends {
 
 namespace {
 
-constexpr std::uint64_t dots_per_hundredth = machine::Card::dot_clock_hz / 100;
-
 struct Rectangle {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
     bool empty() const { return right <= left || bottom <= top; }
@@ -122,8 +120,8 @@ machine::Picture fit_picture(const machine::Picture& picture, int width, int hei
     return fitted;
 }
 
-GifRecorder::GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape)
-    : file_(std::move(file)), phosphor_(phosphor)
+GifRecorder::GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape, machine::DotClock dot_clock)
+    : file_(std::move(file)), phosphor_(phosphor), dots_per_hundredth_(dot_clock.hz() / 100)
 {
     if (shape == RecordingShape::monitor) block_width_ = 2, block_height_ = 3;
     shown_.resize(width, height);
@@ -171,7 +169,7 @@ void GifRecorder::on_frame(const machine::Frame& frame)
     if (failure_) return;
     if (!origin_dots_) origin_dots_ = frame.end_dots;
     const std::uint64_t since = frame.end_dots - *origin_dots_;
-    latest_ = static_cast<std::int64_t>((since + dots_per_hundredth / 2) / dots_per_hundredth);
+    latest_ = static_cast<std::int64_t>((since + dots_per_hundredth_ / 2) / dots_per_hundredth_);
     // Graphics frames are shorter than the recording: fitted once, into a buffer kept for it.
     const bool fits = frame.picture.width == width && frame.picture.height == height;
     if (!fits) fit_picture(frame.picture, width, height, fitted_);

@@ -28,7 +28,9 @@ public:
     static constexpr int shortest_delay = 2;
     static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits
 
-    GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card);
+    // Its delays count the card's time, in ticks of `dot_clock`.
+    GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card,
+                machine::DotClock dot_clock = machine::crystal_16_000);
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
     ~GifRecorder() override;
@@ -46,6 +48,7 @@ private:
 
     OutputFile file_;
     Colour phosphor_;
+    std::uint64_t dots_per_hundredth_;  // exact for every crystal
     int block_width_ = 1, block_height_ = 1;  // GIF pixels for each card pixel
     GifFileType* gif_ = nullptr;
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it

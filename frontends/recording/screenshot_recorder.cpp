@@ -8,10 +8,10 @@ namespace frontends {
 
 namespace {
 
-std::string seconds_text(std::uint64_t dots)
+std::string seconds_text(std::uint64_t dots, machine::DotClock clock)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(dots) / machine::Card::dot_clock_hz);
+    std::snprintf(text, sizeof text, "%.2f s", clock.seconds(dots));
     return text;
 }
 
@@ -36,7 +36,7 @@ ErrorOr<void> ScreenshotRecorder::finish()
     std::string missing;
     if (!kept_) missing = at_dots_ ? "no frame had ended by then" : "the card never showed a picture";
     else if (at_dots_ && !passed_time_)
-        missing = "the run ended at " + seconds_text(last_end_dots_) + ", before " + seconds_text(*at_dots_);
+        missing = "the run ended at " + seconds_text(last_end_dots_, dot_clock_) + ", before " + seconds_text(*at_dots_, dot_clock_);
     if (!missing.empty()) {
         file_.discard();
         return Error("no screenshot written to " + file_.target() + ": " + missing);

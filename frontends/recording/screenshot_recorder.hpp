@@ -13,10 +13,11 @@ namespace frontends {
 
 class ScreenshotRecorder : public machine::FrameObserver {
 public:
-    // `at_dots`: the emulated time, in dot-clock ticks since power-on, of
-    // the frame wanted; unset for the last frame.
-    ScreenshotRecorder(OutputFile file, Colour phosphor, std::optional<std::uint64_t> at_dots = std::nullopt)
-        : file_(std::move(file)), phosphor_(phosphor), at_dots_(at_dots)
+    // `at_dots`: the emulated time, in ticks of the card's `dot_clock` since
+    // power-on, of the frame wanted; unset for the last frame.
+    ScreenshotRecorder(OutputFile file, Colour phosphor, std::optional<std::uint64_t> at_dots = std::nullopt,
+                       machine::DotClock dot_clock = machine::crystal_16_000)
+        : file_(std::move(file)), phosphor_(phosphor), at_dots_(at_dots), dot_clock_(dot_clock)
     {
     }
 
@@ -29,6 +30,7 @@ private:
     OutputFile file_;
     Colour phosphor_;
     std::optional<std::uint64_t> at_dots_;
+    machine::DotClock dot_clock_;
     machine::Picture last_;
     bool kept_ = false;           // `last_` holds a frame
     bool passed_time_ = false;    // a frame ended after `at_dots_`: `last_`, if kept, is the one showing then

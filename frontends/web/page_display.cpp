@@ -65,7 +65,7 @@ void PageDisplay::on_frame(const machine::Frame& frame)
         kept.done = true;
         if (kept.kept)
             page_keep(static_cast<int>(&kept - kept_.data()),
-                      static_cast<double>(kept.at_dots) / machine::Card::dot_clock_hz, kept.picture.bits.data(),
+                      pc_.card().dot_clock().seconds(kept.at_dots), kept.picture.bits.data(),
                       kept.picture.intense.data(), kept.picture.stride, kept.picture.width, kept.picture.height);
     }
     if (frame.picture != picture_) {
@@ -129,7 +129,7 @@ void PageDisplay::take_events(machine::Keyboard& keyboard)
             break;
         case PageEvent::keep_frame_at: {
             const double seconds = std::max(0.0, value);
-            kept_.push_back({static_cast<std::uint64_t>(std::llround(seconds * machine::Card::dot_clock_hz)), {}});
+            kept_.push_back({pc_.card().dot_clock().dots(seconds), {}});
             break;
         }
         case PageEvent::none: break;

@@ -151,7 +151,7 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         // Each frame's end advances the glow by that frame's emulated time.
         const bool after = glow_frame_end_ && frame.end_dots > *glow_frame_end_;
         const double seconds =
-            after ? static_cast<double>(frame.end_dots - *glow_frame_end_) / machine::Card::dot_clock_hz : 0;
+            after ? pc_->card().dot_clock().seconds(frame.end_dots - *glow_frame_end_) : 0;
         glow_frame_end_ = frame.end_dots;
         if (afterglow_->advance(frame.picture, seconds)) texture_stale_ = stale_ = true;
     }
