@@ -131,13 +131,14 @@ int main(int argc, char** argv)
     frontends::keep_removing_temporaries();
 
     std::optional<frontends::GifRecorder> recorder;
-    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape, options.crystal);
+    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape, options.crystal,
+                                      options.view);
     std::optional<frontends::ScreenshotRecorder> screenshot;
     if (screenshot_file) {
         std::optional<std::uint64_t> at_dots;
         if (options.screenshot_seconds)
             at_dots = options.crystal.dots(*options.screenshot_seconds);
-        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots, options.crystal);
+        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots, options.crystal, options.view);
     }
 
     int exit_status = 0;

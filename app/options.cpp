@@ -69,6 +69,9 @@ const Names<Display> displays{{"window", Display::window}, {"terminal", Display:
 const Names<machine::DotClock> crystals{{"16.000", machine::crystal_16_000}, {"16.257", machine::crystal_16_257}};
 const Names<frontends::RecordingShape> shapes{{"card", frontends::RecordingShape::card},
                                               {"monitor", frontends::RecordingShape::monitor}};
+const Names<frontends::RecordingView> views{{"card", frontends::RecordingView::card},
+                                            {"banks", frontends::RecordingView::banks},
+                                            {"both", frontends::RecordingView::both}};
 
 template <typename Value>
 const Value* find_named(const Names<Value>& names, std::string_view name)
@@ -174,7 +177,7 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
         wanted[option] = std::move(needs);
         return option;
     };
-    std::string speed, display, phosphor, record_shape, afterglow, crystal;
+    std::string speed, display, phosphor, record_shape, afterglow, crystal, view;
     bool fast = false;
 
     add_value("--speed", speed,
@@ -211,6 +214,12 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
                   "the screenshot is the frame showing SECONDS of emulated time after power-on", "SECONDS",
                   "a number of seconds")
             ->check(seconds);
+    auto* view_option =
+        add_value("--view", view,
+                  "what the recording and the screenshot show: card (its picture, default), banks (its 64 KiB "
+                  "as they lie, 720 x 736) or both (side by side, 1440 x 736)",
+                  "card|banks|both", one_of(views))
+            ->check(named(views));
     add_value("--phosphor", phosphor, "the colour lit pixels glow in: green (default), amber, white or RRGGBB",
               "COLOUR", "a colour: green, amber, white or RRGGBB")
         ->check(phosphor_colour);
@@ -243,11 +252,14 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
         return frontends::Error("--screenshot-at needs --screenshot");
     if (record_shape_option->count() > 0 && record_option->count() == 0)
         return frontends::Error("--record-shape needs --record");
+    if (view_option->count() > 0 && record_option->count() == 0 && screenshot_option->count() == 0)
+        return frontends::Error("--view needs --record or --screenshot");
     if (fast && speed == "host")
         return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
     if (!speed.empty()) options.speed = *find_named(speeds, speed);
     if (!crystal.empty()) options.crystal = *find_named(crystals, crystal);
     if (!display.empty()) options.display = *find_named(displays, display);
+    if (!view.empty()) options.view = *find_named(views, view);
     if (!record_shape.empty()) options.record_shape = *find_named(shapes, record_shape);
     if (!phosphor.empty()) options.phosphor = *frontends::parse_phosphor(phosphor);
     if (fast_flag->count() > 0) options.pacing = machine::Pacing::fast;

@@ -8,6 +8,7 @@
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/recording_shape.hpp"
+#include "frontends/recording/recording_view.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "machine/machine.hpp"
 #include "machine/speed.hpp"
@@ -25,6 +26,7 @@ struct Options {
     std::string trace_path;
     std::string record_path;      // a GIF of every frame the card shows
     frontends::RecordingShape record_shape = frontends::RecordingShape::card;
+    frontends::RecordingView view = frontends::RecordingView::card;  // of the recording and the screenshot
     std::string screenshot_path;  // a PNG of the last frame the card showed
     std::optional<double> screenshot_seconds;  // or of the frame showing at this emulated time
     frontends::Colour phosphor = frontends::green_phosphor;

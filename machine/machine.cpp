@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "machine/host_wait.hpp"
 #include "seam/pc.hpp"
@@ -222,7 +223,8 @@ void Machine::finish_frame()
         card_.scan_out(picture_, frames_finished_);
         const bool text_mode = !card_.graphics() && card_.video_enabled();
         if (text_mode) card_.read_text(text_, frames_finished_);
-        const Frame frame{picture_, text_mode ? &text_ : nullptr, end, card_.graphics(), card_.video_enabled()};
+        const Frame frame{picture_, text_mode ? &text_ : nullptr, end, card_.graphics(), card_.video_enabled(),
+                          {std::as_const(card_).memory(), Card::memory_size}};
         for (FrameObserver* observer : observers_) observer->on_frame(frame);
     }
     for (KeySource* source : key_sources_) source->deliver_keys(keyboard_);

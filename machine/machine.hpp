@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Frame {
     std::uint64_t end_dots;  // when it ended, in dot-clock ticks since power-on
     bool graphics;           // the card was in graphics mode
     bool video_enabled;      // and sent its picture to the monitor
+    std::span<const std::uint8_t> memory = {};  // the card's 64 KiB as the frame ended
 };
 
 class FrameObserver {

@@ -27,7 +27,7 @@ void ScreenshotRecorder::on_frame(const machine::Frame& frame)
     } else if (!frame.video_enabled) {
         return;  // a mode switch's dark frames are not pictures
     }
-    last_ = frame.picture;
+    last_ = views_.picture_of(frame);
     kept_ = true;
 }
 
@@ -41,7 +41,9 @@ ErrorOr<void> ScreenshotRecorder::finish()
         file_.discard();
         return Error("no screenshot written to " + file_.target() + ": " + missing);
     }
-    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_); written.is_error()) {
+    const std::optional<PixelShape> pixel =
+        views_.view() == RecordingView::card ? std::nullopt : std::optional<PixelShape>(card_pixel);
+    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_, pixel); written.is_error()) {
         file_.discard();
         return Error(file_.target() + ": " + written.error().message());
     }
