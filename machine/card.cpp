@@ -58,6 +58,7 @@ Card::Card(DotClock dot_clock) : dot_clock_(dot_clock) {}
 
 void Card::write_port(std::uint16_t port, std::uint8_t value)
 {
+    last_port_write_ = PortWrite{port, value};
     if (port == card_port::config_switch) {
         config_ = value & (card_port::allow_graphics | card_port::allow_page1);
     } else if (port == card_port::mode_control) {
@@ -79,24 +80,25 @@ std::uint8_t Card::read_port(std::uint16_t port, bool in_vertical_sync) const
 
 FrameTiming Card::frame_timing() const
 {
-    const int dots_per_character = graphics() ? dots_per_graphics_character : dots_per_text_character;
-    const std::uint64_t dots_per_line = static_cast<std::uint64_t>(dots_per_character) * (crtc_[crtc::horizontal_total] + 1u);
-    const std::uint64_t lines_per_row = crtc_[crtc::max_scan_line] + 1u;
-    const std::uint64_t lines = (crtc_[crtc::vertical_total] + 1u) * lines_per_row + crtc_[crtc::vertical_adjust];
-    const std::uint64_t sync_line = crtc_[crtc::vertical_sync_row] * lines_per_row;
     FrameTiming timing;
-    timing.length = dots_per_line * lines;
-    timing.vsync_start = std::min(sync_line, lines) * dots_per_line;
-    timing.vsync_end = std::min(sync_line + vertical_sync_lines, lines) * dots_per_line;
+    timing.dots_per_character = graphics() ? dots_per_graphics_character : dots_per_text_character;
+    timing.dots_per_line = static_cast<std::uint64_t>(timing.dots_per_character) * (crtc_[crtc::horizontal_total] + 1u);
+    timing.lines_per_row = crtc_[crtc::max_scan_line] + 1;
+    const auto lines_per_row = static_cast<std::uint64_t>(timing.lines_per_row);
+    timing.lines = (crtc_[crtc::vertical_total] + 1u) * lines_per_row + crtc_[crtc::vertical_adjust];
+    timing.visible_width = crtc_[crtc::horizontal_displayed] * timing.dots_per_character;
+    timing.visible_height = crtc_[crtc::vertical_displayed] * timing.lines_per_row;
+    const std::uint64_t sync_line = crtc_[crtc::vertical_sync_row] * lines_per_row;
+    timing.length = timing.dots_per_line * timing.lines;
+    timing.vsync_start = std::min(sync_line, timing.lines) * timing.dots_per_line;
+    timing.vsync_end = std::min(sync_line + vertical_sync_lines, timing.lines) * timing.dots_per_line;
     return timing;
 }
 
 void Card::scan_out(Picture& picture, std::uint64_t frame) const
 {
-    const int characters = crtc_[crtc::horizontal_displayed];
-    const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
-    const int width = characters * (graphics() ? dots_per_graphics_character : dots_per_text_character);
-    const int height = crtc_[crtc::vertical_displayed] * lines_per_row;
+    const FrameTiming layout = frame_timing();
+    const int width = layout.visible_width, height = layout.visible_height;
     if (picture.width != width || picture.height != height) picture.resize(width, height);
     if (width == 0 || height == 0) return;  // R1 or R6 of 0: nothing on the screen
     // Text writes every byte of both planes; graphics only the lit ones.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "machine/picture.hpp"
 #include "machine/text_screen.hpp"
@@ -49,11 +50,39 @@ private:
 inline constexpr DotClock crystal_16_000{16'000'000};  // this card's own: 50.05 frames a second in graphics
 inline constexpr DotClock crystal_16_257{16'257'000};  // the first monochrome text adapter's
 
-// When the parts of one frame fall, in dot-clock ticks from the frame's start.
+// Where the beam is in a frame: the scan line from the frame's top, and the
+// character along it.
+struct Beam {
+    int line = 0;
+    int character = 0;
+    bool operator==(const Beam&) const = default;
+};
+
+// One frame as the registers lay it out: its scan lines and what of them is
+// shown, and when its parts fall, in dot-clock ticks from the frame's start.
 struct FrameTiming {
+    int dots_per_character = 0;       // 16 in graphics mode, 9 in text
+    std::uint64_t dots_per_line = 0;  // a whole scan line, its retrace with it
+    std::uint64_t lines = 0;          // scan lines a frame, the vertical retrace's with them
+    int lines_per_row = 0;            // a character row's: the height of a text cell
+    int visible_width = 0;            // the picture's dots across
+    int visible_height = 0;           // and its scan lines
     std::uint64_t vsync_start = 0;
     std::uint64_t vsync_end = 0;
     std::uint64_t length = 0;
+
+    Beam beam_at(std::uint64_t dots) const
+    {
+        return {static_cast<int>(dots / dots_per_line),
+                static_cast<int>(dots % dots_per_line / static_cast<std::uint64_t>(dots_per_character))};
+    }
+};
+
+// A byte written to a port.
+struct PortWrite {
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+    bool operator==(const PortWrite&) const = default;
 };
 
 class Card {
@@ -83,6 +112,9 @@ public:
     std::uint8_t mode_control() const { return mode_; }
     std::uint8_t crtc_index() const { return crtc_index_; }
     std::uint8_t crtc(int reg) const { return crtc_[static_cast<std::size_t>(reg)]; }
+    // The last byte written to any port, the BIOS's own writes among them;
+    // unset until the first.
+    const std::optional<PortWrite>& last_port_write() const { return last_port_write_; }
 
     bool graphics() const { return (mode_ & card_port::graphics) && (config_ & card_port::allow_graphics); }
     bool video_enabled() const { return (mode_ & card_port::video_enable) != 0; }
@@ -116,6 +148,7 @@ private:
     std::uint8_t crtc_index_ = 0;
     std::uint8_t config_ = 0;
     std::uint8_t mode_ = 0;
+    std::optional<PortWrite> last_port_write_;
 };
 
 }  // namespace machine

@@ -249,6 +249,9 @@ void Machine::pace_to(std::uint64_t dots)
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;
 }
 
+// Past the frame's end, before the machine has caught up, the beam goes on as the frame's layout has it.
+Beam Machine::beam() const { return timing_.beam_at((now_dots() - frame_start_dots_) % timing_.length); }
+
 bool Machine::in_vertical_sync() const { return bus.cycles >= bus.window_start && bus.cycles < bus.window_end; }
 
 // Untraced accesses inside a mapped page 1, and untraced status reads, are

@@ -107,6 +107,8 @@ public:
     std::uint64_t now_dots() const;
     // The card's vertical sync at this moment of the emulated clock.
     bool in_vertical_sync() const;
+    // Where the card's beam is now, in the frame under way as the registers laid it out when it began.
+    Beam beam() const;
 
     // For the seam's services.
     void reach_deadline();
