@@ -46,9 +46,10 @@ private:
     std::uint32_t hz_;
 };
 
-// The crystals the card is found with.
-inline constexpr DotClock crystal_16_000{16'000'000};  // this card's own: 50.05 frames a second in graphics
-inline constexpr DotClock crystal_16_257{16'257'000};  // the first monochrome text adapter's
+// The crystals the card is found with, and the frames a second they give the
+// program's graphics table and mode 07h.
+inline constexpr DotClock crystal_16_000{16'000'000};  // this card's own: 50.05 and 49.03
+inline constexpr DotClock crystal_16_257{16'257'000};  // the first monochrome text adapter's: 50.85 and 49.82
 
 // Where the beam is in a frame: the scan line from the frame's top, and the
 // character along it.

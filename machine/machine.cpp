@@ -30,7 +30,8 @@ __extension__ typedef unsigned __int128 u128;
 // Emulated time in dot-clock ticks as wall-clock time.
 std::chrono::nanoseconds dots_duration(std::uint64_t dots, DotClock clock)
 {
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<u128>(dots) * nanoseconds_per_second / clock.hz()));
+    const u128 nanoseconds = static_cast<u128>(dots) * nanoseconds_per_second / clock.hz();
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds));
 }
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }

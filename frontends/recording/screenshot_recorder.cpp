@@ -36,7 +36,8 @@ ErrorOr<void> ScreenshotRecorder::finish()
     std::string missing;
     if (!kept_) missing = at_dots_ ? "no frame had ended by then" : "the card never showed a picture";
     else if (at_dots_ && !passed_time_)
-        missing = "the run ended at " + seconds_text(last_end_dots_, dot_clock_) + ", before " + seconds_text(*at_dots_, dot_clock_);
+        missing = "the run ended at " + seconds_text(last_end_dots_, dot_clock_) + ", before " +
+                  seconds_text(*at_dots_, dot_clock_);
     if (!missing.empty()) {
         file_.discard();
         return Error("no screenshot written to " + file_.target() + ": " + missing);

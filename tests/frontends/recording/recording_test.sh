@@ -24,14 +24,19 @@ cmp -s "$work/a.gif" "$work/b.gif" || fail "the same options gave different reco
 
 # The views: the banks at 5 s and at the end are 720 x 736, and both side by
 # side are the card's screenshot at the top left, dark below it, and the banks.
-for view in "banks --screenshot-at 5" "banks" "both"; do
-    name=${view// /}
-    "$hgcdemo" --display none --fast --view $view --screenshot "$work/$name.png" >/dev/null || fail "--view $view exited $?"
-done
+view() {
+    local name=$1
+    shift
+    "$hgcdemo" --display none --fast --view "$@" --screenshot "$work/$name.png" >/dev/null || fail "--view $* exited $?"
+}
+view banks5 banks --screenshot-at 5
+view banks banks --record "$work/banks.gif"
+view both both
 if command -v compare >/dev/null; then
     size() { identify -format "%wx%h" "$1"; }
-    [ "$(size "$work/banks--screenshot-at5.png")" = 720x736 ] || fail "the banks at 5 s are $(size "$work/banks--screenshot-at5.png")"
+    [ "$(size "$work/banks5.png")" = 720x736 ] || fail "the banks at 5 s are $(size "$work/banks5.png")"
     [ "$(size "$work/banks.png")" = 720x736 ] || fail "the banks at the end are $(size "$work/banks.png")"
+    [ "$(size "$work/banks.gif[0]")" = 720x736 ] || fail "the banks' recording is $(size "$work/banks.gif[0]")"
     [ "$(size "$work/both.png")" = 1440x736 ] || fail "both are $(size "$work/both.png")"
     same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
     convert "$work/both.png" -crop 720x736+720+0 +repage "$work/right.png"
