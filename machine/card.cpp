@@ -252,6 +252,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
             Cell& cell = cells[static_cast<std::size_t>(c)];
             cell = {memory_[byte], look_of(memory_[byte + 1], blink_enabled),
                     cursor_shown && (address & crtc_address_mask) == cursor};
+            // Hidden, the glyph gives way to the background; the cursor keeps its own level.
             if (cell.look.blinks && !blink_shown) cell.look.foreground = cell.look.background;
         }
         for (int line = 0; line < lines_per_row; ++line) {
