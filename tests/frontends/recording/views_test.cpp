@@ -2,9 +2,9 @@
 // program makes it: at 5 s and at the run's end, the bank view read back
 // from its PNG is 720 x 736 and, dot for dot, the card's memory at that
 // moment (the copy the frame showing then was drawn from; at the end, the
-// card's memory itself and, for page 1, the trace's `or`, `and` and `zero`
-// events applied to a blank page); and the view of both is the card's own
-// screenshot at the top left of 720 x 736, the bank view to its right.
+// card's memory itself) and, for page 1, the trace's `or`, `and` and `zero`
+// events up to then applied to a blank page; and the view of both is the
+// card's own screenshot at the top left of 720 x 736, the banks to its right.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -34,19 +34,32 @@ constexpr double moment_seconds = 5;
 using Memory = std::vector<std::uint8_t>;
 
 // The card's memory in the frame showing at a moment (the last to end by
-// then), and in the last frame with video on.
+// then), with how much of the trace was written by then; and the memory in
+// the last frame with video on.
 class MemoryLog : public machine::FrameObserver {
 public:
-    explicit MemoryLog(std::uint64_t at_dots) : at_dots_(at_dots) {}
+    MemoryLog(std::uint64_t at_dots, std::FILE* trace_file, const std::size_t& trace_size)
+        : at_dots_(at_dots), trace_file_(trace_file), trace_size_(trace_size)
+    {
+    }
     void on_frame(const machine::Frame& frame) override
     {
-        if (frame.end_dots <= at_dots_) at_moment.assign(frame.memory.begin(), frame.memory.end());
+        if (frame.end_dots <= at_dots_) {
+            at_moment.assign(frame.memory.begin(), frame.memory.end());
+            trace->flush();
+            std::fflush(trace_file_);
+            trace_at_moment = trace_size_;
+        }
         if (frame.video_enabled) last_shown.assign(frame.memory.begin(), frame.memory.end());
     }
+    machine::TraceWriter* trace = nullptr;
     Memory at_moment, last_shown;
+    std::size_t trace_at_moment = 0;
 
 private:
     std::uint64_t at_dots_;
+    std::FILE* trace_file_;
+    const std::size_t& trace_size_;
 };
 
 // A PNG's palette indices, one a pixel: 0 dark, 1 normal, 2 intense.
@@ -164,7 +177,7 @@ TEST(ScreenshotViews, TheBanksAreTheCardsMemoryAndBothAreThePictureBesideThem)
     std::size_t trace_size = 0;
     std::FILE* trace_file = open_memstream(&trace_text, &trace_size);
     Memory end_memory;
-    MemoryLog log(at_dots);
+    MemoryLog log(at_dots, trace_file, trace_size);
     {
         std::vector<std::unique_ptr<frontends::ScreenshotRecorder>> recorders;
         for (const Shot& shot : shots)
@@ -176,6 +189,7 @@ TEST(ScreenshotViews, TheBanksAreTheCardsMemoryAndBothAreThePictureBesideThem)
         machine::Machine pc(machine::Speed::pc, machine::Pacing::fast, load_program);
         machine::TraceWriter trace(trace_file);
         pc.set_trace(&trace);
+        log.trace = &trace;
         pc.set_console([](std::string_view) {});
         for (const auto& recorder : recorders) pc.add_frame_observer(recorder.get());
         pc.add_frame_observer(&log);
@@ -208,6 +222,9 @@ TEST(ScreenshotViews, TheBanksAreTheCardsMemoryAndBothAreThePictureBesideThem)
     const Memory page1 = page1_from_trace(trace);
     std::copy(page1.begin(), page1.end(), traced.begin() + page_bytes);
     EXPECT_TRUE(shows_banks(banks_at_end, 0, traced, 4 * rows_per_bank)) << "page 1 as the trace wrote it";
+    const Memory page1_then = page1_from_trace(trace.substr(0, log.trace_at_moment));
+    std::copy(page1_then.begin(), page1_then.end(), traced.begin() + page_bytes);
+    EXPECT_TRUE(shows_banks(banks_at_moment, 0, traced, 4 * rows_per_bank)) << "page 1 as the trace had written it by 5 s";
 
     const Indices both_at_moment = read_png(path("both-5.png")), both_at_end = read_png(path("both-end.png"));
     const Indices card_at_moment = read_png(path("card-5.png")), card_at_end = read_png(path("card-end.png"));
