@@ -127,21 +127,26 @@ int main(int argc, char** argv)
     // leave them to us; a crash handler it put in is called after ours.
     app::OpenedDisplay display = app::open_display(options);
     frontends::keep_removing_temporaries();
+    if (options.start_seconds && !display.front_end)
+        return app::report_failure(
+            frontends::Error("--start-at opens the run paused, which needs a window or a terminal, and neither could be opened"),
+            app::exit_usage);
 
     std::optional<frontends::GifRecorder> recorder;
-    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape);
+    if (record_file) recorder.emplace(std::move(*record_file), options.phosphor, options.record_shape, options.crystal,
+                                      options.view);
     std::optional<frontends::ScreenshotRecorder> screenshot;
     if (screenshot_file) {
         std::optional<std::uint64_t> at_dots;
-        if (options.screenshot_seconds) at_dots = machine::dots_of(*options.screenshot_seconds);
-        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots);
+        if (options.screenshot_seconds) at_dots = options.crystal.dots(*options.screenshot_seconds);
+        screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots, options.crystal, options.view);
     }
 
     bool trace_flushed = true;
     std::string report;
     frontends::RunEnded ending;
     {
-        machine::Machine pc(options.speed, options.pacing, load_program);
+        machine::Machine pc(options.speed, options.pacing, load_program, options.crystal);
         if (trace_file) pc.trace_to(trace_file->stream());
         // The report waits until the display has given the screen back.
         pc.set_console([&report](std::string_view text) { report += text; });
@@ -151,6 +156,8 @@ int main(int argc, char** argv)
         frontends::RunSession session(pc, display.front_end.get(), cycles);
         if (recorder) session.add_recorder(*recorder);
         if (screenshot) session.add_recorder(*screenshot);
+        session.keep_from_text(options.keys);  // checked with the options
+        if (options.start_seconds) session.seek(*options.start_seconds);
         ending = session.run(run_demonstration);
         trace_flushed = pc.flush_trace();
     }

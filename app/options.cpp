@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/failure.hpp"
+#include "frontends/common/run_session.hpp"
 #include "frontends/common/window_choices.hpp"
 
 namespace app {
@@ -62,8 +63,12 @@ using Names = std::vector<std::pair<std::string_view, Value>>;
 
 const Names<machine::Speed> speeds{{"pc", machine::Speed::pc}, {"at", machine::Speed::at}, {"host", machine::Speed::host}};
 const Names<Display> displays{{"window", Display::window}, {"terminal", Display::terminal}, {"none", Display::none}};
+const Names<machine::DotClock> crystals{{"16.000", machine::crystal_16_000}, {"16.257", machine::crystal_16_257}};
 const Names<frontends::RecordingShape> shapes{{"card", frontends::RecordingShape::card},
                                               {"monitor", frontends::RecordingShape::monitor}};
+const Names<frontends::RecordingView> views{{"card", frontends::RecordingView::card},
+                                            {"banks", frontends::RecordingView::banks},
+                                            {"both", frontends::RecordingView::both}};
 
 template <typename Value>
 std::string one_of(const Names<Value>& names)
@@ -152,6 +157,11 @@ const std::vector<Option>& option_table()
              if (!refusal) options.cycles = cycles;
              return refusal;
          }},
+        {"--crystal", "16.000|16.257",
+         "the card's dot clock in MHz: 16.000 (its own, 50.05 frames a second in graphics, default) or 16.257 "
+         "(the first monochrome text adapter's, 50.85)",
+         Value::required, one_of(crystals),
+         [](std::string_view text, Options& options) { return take_name(text, crystals, options.crystal); }},
         {"--fast", "", "run as fast as possible instead of in real time", Value::none, "",
          flag([](Options& options) { options.pacing = machine::Pacing::fast; })},
         {"--trace", "FILE", "write every port, memory, BIOS and console event to FILE", Value::required, "a file name",
@@ -171,6 +181,28 @@ const std::vector<Option>& option_table()
              Refusal refusal = take_number<double>(text, 0, greatest_seconds, "a number of seconds", seconds);
              if (!refusal) options.screenshot_seconds = seconds;
              return refusal;
+         }},
+        {"--view", "card|banks|both",
+         "what the recording and the screenshot show: card (its picture, default), banks (its 64 KiB as they lie, "
+         "720 x 736) or both (side by side, 1440 x 736)",
+         Value::required, one_of(views),
+         [](std::string_view text, Options& options) { return take_name(text, views, options.view); }},
+        {"--start-at", "SECONDS", "open the run paused at the frame showing SECONDS of emulated time after power-on",
+         Value::required, "a number of seconds",
+         [](std::string_view text, Options& options) {
+             double seconds = 0;
+             Refusal refusal = take_number<double>(text, 0, greatest_seconds, "a number of seconds", seconds);
+             if (!refusal) options.start_seconds = seconds;
+             return refusal;
+         }},
+        {"--keys", "LIST",
+         "what the PC receives at given frames, as the window's Right Ctrl+C copies it: FRAME:WHAT, comma-separated",
+         Value::required, "a list of FRAME:WHAT",
+         [](std::string_view text, Options& options) -> Refusal {
+             if (std::string problem = frontends::RunSession::kept_text_problem(text); !problem.empty())
+                 return escape_controls(problem);
+             options.keys = std::string(text);
+             return std::nullopt;
          }},
         {"--phosphor", "COLOUR", "the colour lit pixels glow in: green (default), amber, white or RRGGBB",
          Value::required, "a colour: green, amber, white or RRGGBB",
@@ -300,6 +332,13 @@ frontends::ErrorOr<CommandLine> parse_command_line(int argc, char** argv)
             return frontends::Error(g.option->name() + ": " + *refusal);
     if (asked("--screenshot-at") && !asked("--screenshot")) return frontends::Error("--screenshot-at needs --screenshot");
     if (asked("--record-shape") && !asked("--record")) return frontends::Error("--record-shape needs --record");
+    if (asked("--view") && !asked("--record") && !asked("--screenshot"))
+        return frontends::Error("--view needs --record or --screenshot");
+    if ((asked("--start-at") || asked("--keys")) && options.speed == machine::Speed::host)
+        return frontends::Error(std::string(asked("--start-at") ? "--start-at" : "--keys") +
+                                " needs --speed pc or at: at host speed a run is not repeatable");
+    if (asked("--start-at") && options.display == Display::none)
+        return frontends::Error("--start-at opens the run paused, which needs a window or a terminal");
     if (asked("--fast") && options.speed == machine::Speed::host)
         return frontends::Error("--fast has no effect with --speed host, which always keeps the wall clock's time");
     return CommandLine{options, 0};

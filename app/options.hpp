@@ -9,6 +9,7 @@
 #include "frontends/common/phosphor.hpp"
 #include "frontends/common/window_choices.hpp"
 #include "frontends/recording/recording_shape.hpp"
+#include "frontends/recording/recording_view.hpp"
 #include "machine/speed.hpp"
 
 namespace app {
@@ -18,16 +19,20 @@ enum class Display { window, terminal, none };
 struct Options {
     machine::Speed speed = machine::Speed::pc;
     machine::Pacing pacing = machine::Pacing::real_time;
+    machine::DotClock crystal = machine::crystal_16_000;
     std::optional<Display> display;        // unset: the best one available
     std::optional<std::uint64_t> cycles;   // unset: 1 headless, else until a key
     std::string trace_path;
     std::string record_path;      // a GIF of every frame the card shows
     frontends::RecordingShape record_shape = frontends::RecordingShape::card;
+    frontends::RecordingView view = frontends::RecordingView::card;  // of the recording and the screenshot
     std::string screenshot_path;  // a PNG of the last frame the card showed
     std::optional<double> screenshot_seconds;  // or of the frame showing at this emulated time
     frontends::Colour phosphor = frontends::green_phosphor;
     frontends::LayoutChoice layout;
     std::optional<double> afterglow_ms;  // the window's phosphor fades with this time constant; unset: no afterglow
+    std::optional<double> start_seconds;  // the run opens paused at the frame showing then
+    std::string keys;                     // what the PC receives, by frame, as --keys writes it
 };
 
 struct CommandLine {

@@ -65,7 +65,7 @@ void Bios::write_cursor_address(int row, int column)
 
 void Bios::teletype(std::uint8_t character)
 {
-    Cursor& cursor = cursors_[shown_page];
+    const Cursor cursor = cursors_[shown_page];
     int row = cursor.row, column = cursor.column;
     bool new_line = false;
     switch (character) {
@@ -84,19 +84,17 @@ void Bios::teletype(std::uint8_t character)
     }
     if (new_line && ++row == rows) {
         row = rows - 1;
-        cursor.column = static_cast<std::uint8_t>(column);
-        scroll_up();
+        scroll_up(card_.memory()[2 * (row * columns + column) + 1]);
     }
     set_cursor(shown_page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
 }
 
-// Rows 1 to 24 move up a row; the new bottom row is spaces in the attribute
-// of the cell under the cursor.
-void Bios::scroll_up()
+// Function 06h by one line over the whole screen: rows 1 to 24 move up a
+// row; the new bottom row is spaces in `attribute`.
+void Bios::scroll_up(std::uint8_t attribute)
 {
     std::uint8_t* text = card_.memory();
     constexpr std::size_t row_bytes = 2 * columns;
-    const std::uint8_t attribute = text[2 * ((rows - 1) * columns + cursors_[shown_page].column) + 1];
     std::memmove(text, text + row_bytes, row_bytes * (rows - 1));
     for (int column = 0; column < columns; ++column) {
         text[row_bytes * (rows - 1) + 2 * column] = blank_character;

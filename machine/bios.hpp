@@ -40,7 +40,7 @@ public:
 
 private:
     void write_cursor_address(int row, int column);
-    void scroll_up();
+    void scroll_up(std::uint8_t attribute);
 
     Card& card_;
     std::uint64_t bells_ = 0;

@@ -38,6 +38,11 @@ constexpr std::uint8_t line_drawing_first = 0xC0, line_drawing_last = 0xDF;
 // off, blinking characters 16 and 16 (sources give 16 and 16 for the cursor too).
 constexpr std::uint64_t cursor_blink_frames = 8;
 constexpr std::uint64_t character_blink_frames = 16;
+// A blank attribute lights nothing, so it has no foreground level for the
+// cursor to take: the cursor shows there at the normal level, still marking
+// where the teletype writes (a choice: a card that blanks the cursor with the
+// cell would hide it over blank text).
+constexpr Level blank_cell_cursor = Level::normal;
 
 // Attribute byte bits.
 constexpr std::uint8_t attribute_foreground_bits = 0x07;
@@ -49,10 +54,11 @@ constexpr std::uint8_t attribute_reverse = 0x70;    // background 111b, foregrou
 
 }  // namespace
 
-Card::Card() = default;
+Card::Card(DotClock dot_clock) : dot_clock_(dot_clock) {}
 
 void Card::write_port(std::uint16_t port, std::uint8_t value)
 {
+    last_port_write_ = PortWrite{port, value};
     if (port == card_port::config_switch) {
         config_ = value & (card_port::allow_graphics | card_port::allow_page1);
     } else if (port == card_port::mode_control) {
@@ -74,24 +80,25 @@ std::uint8_t Card::read_port(std::uint16_t port, bool in_vertical_sync) const
 
 FrameTiming Card::frame_timing() const
 {
-    const int dots_per_character = graphics() ? dots_per_graphics_character : dots_per_text_character;
-    const std::uint64_t dots_per_line = static_cast<std::uint64_t>(dots_per_character) * (crtc_[crtc::horizontal_total] + 1u);
-    const std::uint64_t lines_per_row = crtc_[crtc::max_scan_line] + 1u;
-    const std::uint64_t lines = (crtc_[crtc::vertical_total] + 1u) * lines_per_row + crtc_[crtc::vertical_adjust];
-    const std::uint64_t sync_line = crtc_[crtc::vertical_sync_row] * lines_per_row;
     FrameTiming timing;
-    timing.length = dots_per_line * lines;
-    timing.vsync_start = std::min(sync_line, lines) * dots_per_line;
-    timing.vsync_end = std::min(sync_line + vertical_sync_lines, lines) * dots_per_line;
+    timing.dots_per_character = graphics() ? dots_per_graphics_character : dots_per_text_character;
+    timing.dots_per_line = static_cast<std::uint64_t>(timing.dots_per_character) * (crtc_[crtc::horizontal_total] + 1u);
+    timing.lines_per_row = crtc_[crtc::max_scan_line] + 1;
+    const auto lines_per_row = static_cast<std::uint64_t>(timing.lines_per_row);
+    timing.lines = (crtc_[crtc::vertical_total] + 1u) * lines_per_row + crtc_[crtc::vertical_adjust];
+    timing.visible_width = crtc_[crtc::horizontal_displayed] * timing.dots_per_character;
+    timing.visible_height = crtc_[crtc::vertical_displayed] * timing.lines_per_row;
+    const std::uint64_t sync_line = crtc_[crtc::vertical_sync_row] * lines_per_row;
+    timing.length = timing.dots_per_line * timing.lines;
+    timing.vsync_start = std::min(sync_line, timing.lines) * timing.dots_per_line;
+    timing.vsync_end = std::min(sync_line + vertical_sync_lines, timing.lines) * timing.dots_per_line;
     return timing;
 }
 
 void Card::scan_out(Picture& picture, std::uint64_t frame) const
 {
-    const int characters = crtc_[crtc::horizontal_displayed];
-    const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
-    const int width = characters * (graphics() ? dots_per_graphics_character : dots_per_text_character);
-    const int height = crtc_[crtc::vertical_displayed] * lines_per_row;
+    const FrameTiming layout = frame_timing();
+    const int width = layout.visible_width, height = layout.visible_height;
     if (picture.width != width || picture.height != height) picture.resize(width, height);
     if (width == 0 || height == 0) return;  // R1 or R6 of 0: nothing on the screen
     // Text writes every byte of both planes; graphics only the lit ones.
@@ -158,6 +165,14 @@ private:
 
 }  // namespace
 
+// In its blink's on phase, unless R10 turns it off or starts it below the cell.
+bool Card::shows_cursor(std::uint64_t frame) const
+{
+    return (frame / cursor_blink_frames) % 2 == 0 &&
+           (crtc_[crtc::cursor_start] & cursor_line_bits) <= crtc_[crtc::max_scan_line] &&
+           (crtc_[crtc::cursor_start] & cursor_mode_bits) != cursor_off;
+}
+
 std::uint32_t Card::cell_address(int row, int column) const
 {
     return start_address() + static_cast<std::uint32_t>(row * crtc_[crtc::horizontal_displayed] + column);
@@ -171,9 +186,7 @@ void Card::read_text(TextScreen& screen, std::uint64_t frame) const
     screen.blink_enabled = (mode_ & card_port::blink_enable) != 0;
     screen.blink_shown = (frame / character_blink_frames) % 2 == 0;
     screen.cursor_row = screen.cursor_column = -1;
-    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 &&
-                              (crtc_[crtc::cursor_start] & cursor_line_bits) <= crtc_[crtc::max_scan_line] &&
-                              (crtc_[crtc::cursor_start] & cursor_mode_bits) != cursor_off;
+    const bool cursor_shown = shows_cursor(frame);
     for (int row = 0; row < screen.rows; ++row) {
         for (int column = 0; column < screen.columns; ++column) {
             const std::uint32_t address = cell_address(row, column);
@@ -193,13 +206,17 @@ CellLook look_of(std::uint8_t attribute, bool blink_enabled)
     const bool bit7 = (attribute & attribute_blink_or_bright_background) != 0;
     const std::uint8_t colours = attribute & attribute_colour_bits;
     look.blinks = blink_enabled && bit7;
-    if (colours == 0x00 || colours == attribute_intense) return look;  // blank: 00h, 08h, 80h, 88h
+    if (colours == 0x00 || colours == attribute_intense) {  // blank: 00h, 08h, 80h, 88h
+        look.cursor = blank_cell_cursor;
+        return look;
+    }
     if ((colours & ~attribute_intense) == attribute_reverse) {
-        // 70h: a dark glyph on a lit cell; 78h shows the same (a choice: sources differ).
+        // 70h: a dark glyph on a lit cell, and a dark cursor; 78h shows the same (a choice: sources differ).
         look.background = !blink_enabled && bit7 ? Level::intense : Level::normal;
         return look;
     }
     look.foreground = (attribute & attribute_intense) ? Level::intense : Level::normal;
+    look.cursor = look.foreground;
     look.underline = (attribute & attribute_foreground_bits) == attribute_underline;
     return look;
 }
@@ -215,9 +232,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
     const std::uint32_t cursor = cursor_address();
     const int cursor_start = crtc_[crtc::cursor_start] & cursor_line_bits;
     const int cursor_end = crtc_[crtc::cursor_end] & cursor_line_bits;
-    // A cursor that starts below the cell shows nowhere.
-    const bool cursor_shown = (frame / cursor_blink_frames) % 2 == 0 && cursor_start < lines_per_row &&
-                              (crtc_[crtc::cursor_start] & cursor_mode_bits) != cursor_off;
+    const bool cursor_shown = shows_cursor(frame);
     const auto on_cursor_line = [&](int line) {
         // Start past end splits the cursor into its top and bottom parts.
         return cursor_start <= cursor_end ? line >= cursor_start && line <= cursor_end
@@ -237,6 +252,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
             Cell& cell = cells[static_cast<std::size_t>(c)];
             cell = {memory_[byte], look_of(memory_[byte + 1], blink_enabled),
                     cursor_shown && (address & crtc_address_mask) == cursor};
+            // Hidden, the glyph gives way to the background; the cursor keeps its own level.
             if (cell.look.blinks && !blink_shown) cell.look.foreground = cell.look.background;
         }
         for (int line = 0; line < lines_per_row; ++line) {
@@ -251,7 +267,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
                 Level foreground = cell.look.foreground;
                 if (cell.cursor && on_cursor_line(line)) {
                     dots = full_cell;
-                    if (foreground == Level::off) foreground = Level::normal;
+                    foreground = cell.look.cursor;
                 }
                 const std::uint32_t background_dots = ~dots & full_cell;
                 const auto where = [&](Level level) {

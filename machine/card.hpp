@@ -2,7 +2,9 @@
 // The monochrome graphics card: configuration switch, mode control, the
 // 6845 CRT controller, the status port, and 64 KiB of display memory.
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "machine/picture.hpp"
 #include "machine/text_screen.hpp"
@@ -29,23 +31,72 @@ inline constexpr int light_pen_high = 16;       // read-only
 inline constexpr int count = 18;
 }  // namespace crtc
 
-// When the parts of one frame fall, in dot-clock ticks from the frame's start.
+// The card's dot clock, set by the crystal it is built with. Emulated time is
+// counted in its ticks ("dots"); these turn them into seconds and back.
+class DotClock {
+public:
+    constexpr explicit DotClock(std::uint32_t hz) : hz_(hz) {}
+    constexpr std::uint32_t hz() const { return hz_; }
+    double seconds(std::uint64_t dots) const { return static_cast<double>(dots) / hz_; }
+    // The nearest tick.
+    std::uint64_t dots(double seconds) const { return static_cast<std::uint64_t>(std::llround(seconds * hz_)); }
+    constexpr bool operator==(const DotClock&) const = default;
+
+private:
+    std::uint32_t hz_;
+};
+
+// The crystals the card is found with, and the frames a second they give the
+// program's graphics table and mode 07h.
+inline constexpr DotClock crystal_16_000{16'000'000};  // this card's own: 50.05 and 49.03
+inline constexpr DotClock crystal_16_257{16'257'000};  // the first monochrome text adapter's: 50.85 and 49.82
+
+// Where the beam is in a frame: the scan line from the frame's top, and the
+// character along it.
+struct Beam {
+    int line = 0;
+    int character = 0;
+    bool operator==(const Beam&) const = default;
+};
+
+// One frame as the registers lay it out: its scan lines and what of them is
+// shown, and when its parts fall, in dot-clock ticks from the frame's start.
 struct FrameTiming {
+    int dots_per_character = 0;       // 16 in graphics mode, 9 in text
+    std::uint64_t dots_per_line = 0;  // a whole scan line, its retrace with it
+    std::uint64_t lines = 0;          // scan lines a frame, the vertical retrace's with them
+    int lines_per_row = 0;            // a character row's: the height of a text cell
+    int visible_width = 0;            // the picture's dots across
+    int visible_height = 0;           // and its scan lines
     std::uint64_t vsync_start = 0;
     std::uint64_t vsync_end = 0;
     std::uint64_t length = 0;
+
+    Beam beam_at(std::uint64_t dots) const
+    {
+        return {static_cast<int>(dots / dots_per_line),
+                static_cast<int>(dots % dots_per_line / static_cast<std::uint64_t>(dots_per_character))};
+    }
+};
+
+// A byte written to a port.
+struct PortWrite {
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+    bool operator==(const PortWrite&) const = default;
 };
 
 class Card {
 public:
-    static constexpr std::uint32_t dot_clock_hz = 16'000'000;  // the card's crystal
     static constexpr std::uint32_t memory_size = 0x10000;
     static constexpr std::uint32_t page_size = 0x8000;
     static constexpr int dots_per_graphics_character = 16;
     static constexpr int dots_per_text_character = 9;
     static constexpr int vertical_sync_lines = 16;  // the 6845's fixed sync width
 
-    Card();
+    explicit Card(DotClock dot_clock = crystal_16_000);
+
+    DotClock dot_clock() const { return dot_clock_; }
 
     void write_port(std::uint16_t port, std::uint8_t value);
     // The status port, and the cursor and light pen registers through the
@@ -62,6 +113,9 @@ public:
     std::uint8_t mode_control() const { return mode_; }
     std::uint8_t crtc_index() const { return crtc_index_; }
     std::uint8_t crtc(int reg) const { return crtc_[static_cast<std::size_t>(reg)]; }
+    // The last byte written to any port, the BIOS's own writes among them;
+    // unset until the first.
+    const std::optional<PortWrite>& last_port_write() const { return last_port_write_; }
 
     bool graphics() const { return (mode_ & card_port::graphics) && (config_ & card_port::allow_graphics); }
     bool video_enabled() const { return (mode_ & card_port::video_enable) != 0; }
@@ -81,6 +135,8 @@ public:
     void read_text(TextScreen& screen, std::uint64_t frame) const;
 
 private:
+    // Whether the cursor shows in the `frame`-th frame, wherever its address falls.
+    bool shows_cursor(std::uint64_t frame) const;
     std::uint32_t cell_address(int row, int column) const;
     void scan_out_graphics(Picture& picture) const;
     void scan_out_text(Picture& picture, std::uint64_t frame) const;
@@ -88,10 +144,12 @@ private:
     // Past the card's memory, 32 KiB that no address decodes to, so that a
     // page 1 run writes past the page without a bounds test (seam/detail/bus.hpp).
     std::array<std::uint8_t, memory_size + page_size> memory_{};
+    DotClock dot_clock_;
     std::array<std::uint8_t, crtc::count> crtc_{};
     std::uint8_t crtc_index_ = 0;
     std::uint8_t config_ = 0;
     std::uint8_t mode_ = 0;
+    std::optional<PortWrite> last_port_write_;
 };
 
 }  // namespace machine

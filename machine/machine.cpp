@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "machine/detail/services.hpp"
 #include "machine/host_wait.hpp"
@@ -31,18 +32,15 @@ constexpr auto greatest_catch_up = std::chrono::milliseconds(250);
 __extension__ typedef unsigned __int128 u128;
 
 // Emulated time in dot-clock ticks as wall-clock time.
-std::chrono::nanoseconds dots_duration(std::uint64_t dots)
+std::chrono::nanoseconds dots_duration(std::uint64_t dots, DotClock clock)
 {
-    return std::chrono::nanoseconds(dots * 1000 / (Card::dot_clock_hz / 1'000'000));
+    const u128 nanoseconds = static_cast<u128>(dots) * nanoseconds_per_second / clock.hz();
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds));
 }
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
-
-double seconds_of(std::uint64_t dots) { return static_cast<double>(dots) / Card::dot_clock_hz; }
-
-std::uint64_t dots_of(double seconds) { return static_cast<std::uint64_t>(std::llround(seconds * Card::dot_clock_hz)); }
 
 bool Frame::changed() const { return std::any_of(changed_rows.begin(), changed_rows.end(), [](auto row) { return row != 0; }); }
 
@@ -54,9 +52,9 @@ const Costs& Services::costs() const { return pc_.processor_->costs; }
 
 }  // namespace detail
 
-Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program)
+Machine::Machine(Speed speed, Pacing pacing, ProgramLoader load_program, DotClock dot_clock)
     : speed_(speed), pacing_(pacing), processor_(&processor_for(speed)), load_program_(std::move(load_program)),
-      console_(write_stdout)
+      card_(dot_clock), console_(write_stdout)
 {
     if (installed != nullptr) {
         std::fputs("hgcdemo: a second machine was built while one is installed\n", stderr);
@@ -74,7 +72,7 @@ Machine::~Machine()
 
 void Machine::power_on()
 {
-    card_ = Card{};
+    card_ = Card{card_.dot_clock()};
     keyboard_ = Keyboard{};
     bios_.power_on();
     frames_finished_ = 0;
@@ -150,7 +148,7 @@ void Machine::anchor_wall_clock(std::uint64_t dots)
 std::chrono::steady_clock::time_point Machine::wall_time_of(std::uint64_t dots) const
 {
     const std::uint64_t since = dots > wall_origin_dots_ ? dots - wall_origin_dots_ : 0;
-    return wall_origin_ + dots_duration(since * slowdown_);
+    return wall_origin_ + dots_duration(since * slowdown_, card_.dot_clock());
 }
 
 void Machine::trace_to(std::FILE* file)
@@ -175,7 +173,7 @@ std::uint64_t Machine::wall_cycles() const
 {
     const auto elapsed = std::chrono::steady_clock::now() - wall_origin_;
     const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    const u128 dots = static_cast<u128>(ns) * Card::dot_clock_hz / (static_cast<u128>(nanoseconds_per_second) * slowdown_);
+    const u128 dots = static_cast<u128>(ns) * card_.dot_clock().hz() / (static_cast<u128>(nanoseconds_per_second) * slowdown_);
     return dots_to_cycles(wall_origin_dots_ + static_cast<std::uint64_t>(dots));
 }
 
@@ -186,13 +184,13 @@ std::uint64_t Machine::dots_to_cycles(std::uint64_t dots) const
     if (dots <= base_dots_) return base_cycles_;
     // Rounded up: the first clock reading at which that many dots have passed.
     const u128 numerator = static_cast<u128>(dots - base_dots_) * processor_->hz_numerator;
-    const u128 denominator = static_cast<u128>(Card::dot_clock_hz) * processor_->hz_denominator;
+    const u128 denominator = static_cast<u128>(card_.dot_clock().hz()) * processor_->hz_denominator;
     return base_cycles_ + static_cast<std::uint64_t>((numerator + denominator - 1) / denominator);
 }
 
 std::uint64_t Machine::cycles_to_dots(std::uint64_t cycles) const
 {
-    const u128 numerator = static_cast<u128>(cycles - base_cycles_) * Card::dot_clock_hz * processor_->hz_denominator;
+    const u128 numerator = static_cast<u128>(cycles - base_cycles_) * card_.dot_clock().hz() * processor_->hz_denominator;
     return base_dots_ + static_cast<std::uint64_t>(numerator / processor_->hz_numerator);
 }
 
@@ -253,8 +251,15 @@ void Machine::hand_out_last_frame()
     find_changed_rows();
     const bool text_mode = !card_.graphics() && card_.video_enabled();
     if (text_mode) card_.read_text(text_, frames_finished_);
-    const Frame frame{picture_,          text_mode ? &text_ : nullptr, changed_rows_, last_frame_end_dots_,
-                      frames_finished_, card_.graphics(),             card_.video_enabled()};
+    const Frame frame{picture_,
+                      text_mode ? &text_ : nullptr,
+                      changed_rows_,
+                      last_frame_end_dots_,
+                      frames_finished_,
+                      card_.graphics(),
+                      card_.video_enabled(),
+                      card_.dot_clock(),
+                      {std::as_const(card_).memory(), Card::memory_size}};
     for (FrameObserver* observer : observers_) observer->on_frame(frame);
 }
 
@@ -299,6 +304,9 @@ void Machine::pace_to(std::uint64_t dots)
     if (due > now) rest_until(due);
     else if (now - due > greatest_catch_up) wall_origin_ += now - due;
 }
+
+// Past the frame's end, before the machine has caught up, the beam goes on as the frame's layout has it.
+Beam Machine::beam() const { return timing_.beam_at((now_dots() - frame_start_dots_) % timing_.length); }
 
 bool Machine::in_vertical_sync() const { return bus.cycles >= bus.window_start && bus.cycles < bus.window_end; }
 

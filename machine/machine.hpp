@@ -46,10 +46,12 @@ struct Frame {
     std::uint64_t number;    // frames finished since power-on, this one included
     bool graphics;           // the card was in graphics mode
     bool video_enabled;      // and sent its picture to the monitor
+    DotClock clock;          // the card's, which times `end_dots`
 
     bool row_changed(int row) const { return changed_rows[static_cast<std::size_t>(row)] != 0; }
     // Any row at all.
     bool changed() const;
+    std::span<const std::uint8_t> memory = {};  // the card's 64 KiB as the frame ended
 };
 
 class FrameObserver {
@@ -73,11 +75,6 @@ public:
     virtual void wait_for_keys() {}
 };
 
-// Emulated time as a person reads it.
-double seconds_of(std::uint64_t dots);
-// The emulated moment `seconds` after power-on, in dot-clock ticks, rounded to the nearest.
-std::uint64_t dots_of(double seconds);
-
 class Machine {
 public:
     using Console = std::function<void(std::string_view text)>;
@@ -85,8 +82,8 @@ public:
     using ProgramLoader = std::function<void()>;
 
     // Powers on and installs itself behind the seam; only one machine may be
-    // installed at a time.
-    Machine(Speed speed, Pacing pacing, ProgramLoader load_program = {});
+    // installed at a time. The card's crystal stays for the machine's life.
+    Machine(Speed speed, Pacing pacing, ProgramLoader load_program = {}, DotClock dot_clock = crystal_16_000);
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
     ~Machine();
@@ -144,6 +141,8 @@ public:
     std::uint64_t now_dots() const;
     // The card's vertical sync at this moment of the emulated clock.
     bool in_vertical_sync() const;
+    // Where the card's beam is now, in the frame under way as the registers laid it out when it began.
+    Beam beam() const;
 
 private:
     friend class detail::Services;

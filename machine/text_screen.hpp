@@ -20,6 +20,9 @@ struct CellLook {
     Level background = Level::off;  // every other dot of the cell
     bool underline = false;
     bool blinks = false;  // the foreground gives way to the background half the time
+    // The cursor's lines: the foreground's level, which the blinking never
+    // takes away (the cursor blinks with a clock of its own); dark on a reverse cell.
+    Level cursor = Level::off;
 };
 CellLook look_of(std::uint8_t attribute, bool blink_enabled);
 

@@ -270,7 +270,7 @@ std::string RunSession::reopening_arguments() const
     // A moment halfway through the frame's showing, which no rounding moves off it.
     const std::uint64_t moment = pc_.frame_end_dots() + pc_.card().frame_timing().length / 2;
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f", machine::seconds_of(moment));
+    std::snprintf(seconds, sizeof seconds, "%.3f", pc_.card().dot_clock().seconds(moment));
     std::string arguments = std::string("--speed ") + speed_text(start_speed_);
     if (scripted_cycles_) arguments += " --cycles " + std::to_string(*scripted_cycles_);
     arguments += std::string(" --start-at ") + seconds;
@@ -281,7 +281,7 @@ std::string RunSession::reopening_arguments() const
 std::string RunSession::seek(double seconds)
 {
     if (!std::isfinite(seconds)) return "no such moment";
-    return seek_to(machine::dots_of(std::max(0.0, seconds)));
+    return seek_to(pc_.card().dot_clock().dots(std::max(0.0, seconds)));
 }
 
 std::string RunSession::step(long long frames)
@@ -298,7 +298,7 @@ std::string RunSession::step(long long frames)
 
 std::string RunSession::step_seconds(double seconds)
 {
-    return seek(machine::seconds_of(pc_.frame_end_dots()) + seconds);
+    return seek(pc_.card().dot_clock().seconds(pc_.frame_end_dots()) + seconds);
 }
 
 std::string RunSession::seek_latest()
@@ -398,14 +398,16 @@ void RunSession::on_frame(const machine::Frame& frame)
     }
     // It has not seen the frame before: every row is news to it.
     every_row_.assign(frame.changed_rows.size(), 1);
-    const machine::Frame whole{frame.picture, frame.text, every_row_, frame.end_dots, frame.number,
-                               frame.graphics, frame.video_enabled};
+    machine::Frame whole = frame;
+    whole.changed_rows = every_row_;
     front_end_missed_frames_ = false;
     front_end_->on_frame(whole);
 }
 
 void RunSession::tell_status()
 {
+    status_.frame = pc_.frames_finished();
+    status_.seconds = pc_.card().dot_clock().seconds(pc_.frame_end_dots());
     if (front_end_ != nullptr) front_end_->show_status(status_);
 }
 

@@ -1,5 +1,7 @@
 #include "frontends/common/run_status.hpp"
 
+#include <cstdio>
+
 namespace frontends {
 
 machine::Pace pace_of(SpeedStep step, machine::Speed current)
@@ -60,6 +62,13 @@ std::string window_title(const RunStatus& status)
 
 std::string terminal_status(const RunStatus& status)
 {
+    if (status.paused && !status.ended) {
+        char moment[64];
+        std::snprintf(moment, sizeof moment, "%.2f s, frame %llu", status.seconds,
+                      static_cast<unsigned long long>(status.frame));
+        return std::string(" hgcdemo: paused at ") + moment +
+               "; F12 goes on, the arrows, Page Up, Page Down, Home and End move through the run";
+    }
     return std::string(" hgcdemo: ") + (status.key_seen ? "key seen: the run ends" : "any key ends the run") +
            " after this cycle; Ctrl+C stops it at once";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // How a run goes, as every front end tells it: the speeds a user can choose
 // while it runs, a pause, a key the PC has taken.
+#include <cstdint>
 #include <string>
 
 #include "machine/speed.hpp"
@@ -22,6 +23,8 @@ struct RunStatus {
     bool paused = false;
     bool key_seen = false;  // the BIOS holds a key: the run ends after the cycle
     bool ended = false;     // the program has returned; its final screen is held
+    std::uint64_t frame = 0;  // the frame shown when this was told, and its end in seconds
+    double seconds = 0;
 };
 
 // While the program runs: "pc 4.77 MHz — paused — key seen: the run ends after this cycle".

@@ -12,8 +12,6 @@ namespace frontends {
 
 namespace {
 
-constexpr std::uint64_t dots_per_hundredth = machine::Card::dot_clock_hz / 100;
-
 struct Rectangle {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
     bool empty() const { return right <= left || bottom <= top; }
@@ -122,11 +120,14 @@ machine::Picture fit_picture(const machine::Picture& picture, int width, int hei
     return fitted;
 }
 
-GifRecorder::GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape)
-    : file_(std::move(file)), phosphor_(phosphor)
+GifRecorder::GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape, machine::DotClock dot_clock,
+                         RecordingView view)
+    : file_(std::move(file)), phosphor_(phosphor), dots_per_hundredth_(dot_clock.hz() / 100), views_(view)
 {
     if (shape == RecordingShape::monitor) block_width_ = 2, block_height_ = 3;
-    shown_.resize(width, height);
+    if (view == RecordingView::banks) width_ = machine::bank_view_width, height_ = machine::bank_view_height;
+    if (view == RecordingView::both) width_ = both_view_width, height_ = both_view_height;
+    shown_.resize(width_, height_);
     start();
 }
 
@@ -153,7 +154,7 @@ void GifRecorder::start()
         colours[static_cast<int>(level)] = {colour.red, colour.green, colour.blue};
     }
     ColorMapObject* palette = GifMakeMapObject(palette_size, colours);
-    const int put = EGifPutScreenDesc(gif_, width * block_width_, height * block_height_, colour_resolution, 0, palette);
+    const int put = EGifPutScreenDesc(gif_, width_ * block_width_, height_ * block_height_, colour_resolution, 0, palette);
     GifFreeMapObject(palette);
     if (put == GIF_ERROR) return fail(GifErrorString(gif_->Error));
     // NETSCAPE2.0 block: loop count 0, for ever.
@@ -171,11 +172,12 @@ void GifRecorder::on_frame(const machine::Frame& frame)
     if (failure_) return;
     if (!origin_dots_) origin_dots_ = frame.end_dots;
     const std::uint64_t since = frame.end_dots - *origin_dots_;
-    latest_ = static_cast<std::int64_t>((since + dots_per_hundredth / 2) / dots_per_hundredth);
+    latest_ = static_cast<std::int64_t>((since + dots_per_hundredth_ / 2) / dots_per_hundredth_);
     // Graphics frames are shorter than the recording: fitted once, into a buffer kept for it.
-    const bool fits = frame.picture.width == width && frame.picture.height == height;
-    if (!fits) fit_picture(frame.picture, width, height, fitted_);
-    const machine::Picture& shown = fits ? frame.picture : fitted_;
+    const machine::Picture& picture = views_.picture_of(frame);
+    const bool fits = picture.width == width_ && picture.height == height_;
+    if (!fits) fit_picture(picture, width_, height_, fitted_);
+    const machine::Picture& shown = fits ? picture : fitted_;
     if (frames_written_ == 0 && pending_.bits.empty()) {
         pending_ = shown;
         pending_start_ = latest_;
@@ -211,7 +213,7 @@ void GifRecorder::put_frame(int delay)
 {
     if (failure_) return;
     const bool first = frames_written_ == 0;  // nothing is shown under it
-    Rectangle changed = first ? Rectangle{0, 0, width, height} : changed_rectangle(shown_, pending_);
+    Rectangle changed = first ? Rectangle{0, 0, width_, height_} : changed_rectangle(shown_, pending_);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
     GraphicsControlBlock control{};

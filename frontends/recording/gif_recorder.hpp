@@ -13,22 +13,26 @@
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "frontends/recording/recording_shape.hpp"
+#include "frontends/recording/recording_view.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
 
 class GifRecorder : public machine::FrameObserver {
 public:
-    // The recording's size in the card's pixels holds both of its pictures,
+    // The card view's size in the card's pixels holds both of its pictures,
     // 720 x 348 graphics at the top and 720 x 350 text; others are cut or
-    // padded to it. The monitor's shape makes each a block of GIF pixels.
+    // padded to it. The other views have their own sizes. The monitor's
+    // shape makes each pixel a block of GIF pixels.
     static constexpr int width = 720;
     static constexpr int height = 350;
     // Viewers treat delays below two hundredths as "as slow as they like".
     static constexpr int shortest_delay = 2;
     static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits
 
-    GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card);
+    // Its delays count the card's time, in ticks of `dot_clock`.
+    GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card,
+                machine::DotClock dot_clock = machine::crystal_16_000, RecordingView view = RecordingView::card);
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
     ~GifRecorder() override;
@@ -46,6 +50,9 @@ private:
 
     OutputFile file_;
     Colour phosphor_;
+    std::uint64_t dots_per_hundredth_;  // exact for every crystal
+    ViewDrawer views_;
+    int width_ = width, height_ = height;  // the view's, in the card's pixels
     int block_width_ = 1, block_height_ = 1;  // GIF pixels for each card pixel
     GifFileType* gif_ = nullptr;
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it

@@ -15,7 +15,7 @@ namespace {
 // The image itself, once libpng is ready; a libpng error leaves it by longjmp,
 // so it holds nothing that needs destroying (`row` is the caller's).
 void write_image(png_structp png, png_infop info, const machine::Picture& picture, Colour phosphor,
-                 std::vector<png_byte>& row)
+                 std::optional<PixelShape> pixel, std::vector<png_byte>& row)
 {
     const bool intense = std::any_of(picture.intense.begin(), picture.intense.end(), [](std::uint8_t b) { return b != 0; });
     const int levels = intense ? 3 : 2;
@@ -29,7 +29,8 @@ void write_image(png_structp png, png_infop info, const machine::Picture& pictur
     }
     png_set_PLTE(png, info, palette, levels);
     // pHYs gives pixels per unit: fewer across than down makes a pixel narrower than tall.
-    const int across = screen_aspect_height * picture.width, down = screen_aspect_width * picture.height;
+    const int across = pixel ? pixel->height : screen_aspect_height * picture.width;
+    const int down = pixel ? pixel->width : screen_aspect_width * picture.height;
     const int common = std::max(1, std::gcd(across, down));
     png_set_pHYs(png, info, static_cast<png_uint_32>(across / common), static_cast<png_uint_32>(down / common),
                  PNG_RESOLUTION_UNKNOWN);
@@ -52,7 +53,8 @@ void write_image(png_structp png, png_infop info, const machine::Picture& pictur
 
 }  // namespace
 
-ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor)
+ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor,
+                        std::optional<PixelShape> pixel)
 {
     std::vector<png_byte> row;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -67,7 +69,7 @@ ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colo
         return Error("libpng failed to write the image");
     }
     png_init_io(png, stream);
-    write_image(png, info, picture, phosphor, row);
+    write_image(png, info, picture, phosphor, pixel, row);
     png_destroy_write_struct(&png, &info);
     return {};
 }

@@ -3,6 +3,7 @@
 // bit a pixel), and its intense tint where the picture has intense pixels
 // (two bits a pixel); and the monitor's pixel shape in the pHYs chunk.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "frontends/common/error_or.hpp"
@@ -17,8 +18,19 @@ namespace frontends {
 inline constexpr int screen_aspect_width = 4;
 inline constexpr int screen_aspect_height = 3;
 
-// An error when libpng or the stream fails.
-ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor);
+// A pixel's shape: `width` wide for `height` tall.
+struct PixelShape {
+    int width, height;
+};
+// The card's graphics pixel, 720 of them across the 4:3 screen and 348 down:
+// the shape of a view that shows the card's dots beside or instead of its
+// screen, such as the bank view.
+inline constexpr PixelShape card_pixel{29, 45};
+
+// An error when libpng or the stream fails. Unless `pixel` is given, the
+// picture fills the 4:3 screen.
+ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor,
+                        std::optional<PixelShape> pixel = std::nullopt);
 
 // Writes a PNG through an OutputFile: complete under `path`, or nothing there.
 ErrorOr<void> save_png(const std::string& path, const machine::Picture& picture, Colour phosphor);

@@ -8,10 +8,10 @@ namespace frontends {
 
 namespace {
 
-std::string seconds_text(std::uint64_t dots)
+std::string seconds_text(std::uint64_t dots, machine::DotClock clock)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(dots) / machine::Card::dot_clock_hz);
+    std::snprintf(text, sizeof text, "%.2f s", clock.seconds(dots));
     return text;
 }
 
@@ -27,7 +27,7 @@ void ScreenshotRecorder::on_frame(const machine::Frame& frame)
     } else if (!frame.video_enabled) {
         return;  // a mode switch's dark frames are not pictures
     }
-    last_ = frame.picture;
+    last_ = views_.picture_of(frame);
     kept_ = true;
 }
 
@@ -36,12 +36,15 @@ ErrorOr<void> ScreenshotRecorder::finish()
     std::string missing;
     if (!kept_) missing = at_dots_ ? "no frame had ended by then" : "the card never showed a picture";
     else if (at_dots_ && !passed_time_)
-        missing = "the run ended at " + seconds_text(last_end_dots_) + ", before " + seconds_text(*at_dots_);
+        missing = "the run ended at " + seconds_text(last_end_dots_, dot_clock_) + ", before " +
+                  seconds_text(*at_dots_, dot_clock_);
     if (!missing.empty()) {
         file_.discard();
         return Error("no screenshot written to " + file_.target() + ": " + missing);
     }
-    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_); written.is_error()) {
+    const std::optional<PixelShape> pixel =
+        views_.view() == RecordingView::card ? std::nullopt : std::optional<PixelShape>(card_pixel);
+    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_, pixel); written.is_error()) {
         file_.discard();
         return Error(file_.target() + ": " + written.error().message());
     }

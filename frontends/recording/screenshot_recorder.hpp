@@ -1,22 +1,25 @@
 #pragma once
 // Keeps one frame the card showed, to write it as a PNG when the run ends:
-// the last one with video on, or the one showing at a chosen emulated time.
+// the last one with video on, or the one showing at a chosen emulated time;
+// in the view chosen of it.
 #include <cstdint>
 #include <optional>
 
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/output_file.hpp"
+#include "frontends/recording/recording_view.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
 
 class ScreenshotRecorder : public machine::FrameObserver {
 public:
-    // `at_dots`: the emulated time, in dot-clock ticks since power-on, of
-    // the frame wanted; unset for the last frame.
-    ScreenshotRecorder(OutputFile file, Colour phosphor, std::optional<std::uint64_t> at_dots = std::nullopt)
-        : file_(std::move(file)), phosphor_(phosphor), at_dots_(at_dots)
+    // `at_dots`: the emulated time, in ticks of the card's `dot_clock` since
+    // power-on, of the frame wanted; unset for the last frame.
+    ScreenshotRecorder(OutputFile file, Colour phosphor, std::optional<std::uint64_t> at_dots = std::nullopt,
+                       machine::DotClock dot_clock = machine::crystal_16_000, RecordingView view = RecordingView::card)
+        : file_(std::move(file)), phosphor_(phosphor), at_dots_(at_dots), dot_clock_(dot_clock), views_(view)
     {
     }
 
@@ -29,6 +32,8 @@ private:
     OutputFile file_;
     Colour phosphor_;
     std::optional<std::uint64_t> at_dots_;
+    machine::DotClock dot_clock_;
+    ViewDrawer views_;
     machine::Picture last_;
     bool kept_ = false;           // `last_` holds a frame
     bool passed_time_ = false;    // a frame ended after `at_dots_`: `last_`, if kept, is the one showing then

@@ -57,6 +57,23 @@ void put_character(int row, int column, char32_t character, attr_t attributes)
 
 }  // namespace
 
+std::optional<HostAction> terminal_host_action(int key_code)
+{
+    switch (key_code) {
+    case KEY_LEFT: return HostAction::frame_back;
+    case KEY_RIGHT: return HostAction::frame_on;
+    case KEY_DOWN: return HostAction::second_back;
+    case KEY_UP: return HostAction::second_on;
+    case KEY_NPAGE: return HostAction::ten_seconds_back;
+    case KEY_PPAGE: return HostAction::ten_seconds_on;
+    case KEY_HOME: return HostAction::to_start;
+    case KEY_END: return HostAction::to_latest;
+    default: break;
+    }
+    if (key_code == KEY_F(12)) return HostAction::pause;
+    return std::nullopt;
+}
+
 std::optional<machine::Keystroke> keystroke_for_terminal_key(int key_code)
 {
     namespace scan = machine::scan;
@@ -65,14 +82,6 @@ std::optional<machine::Keystroke> keystroke_for_terminal_key(int key_code)
     switch (key_code) {
     case KEY_BACKSPACE: return machine::Keystroke{scan::backspace, '\b'};
     case KEY_ENTER: return machine::Keystroke{scan::enter, '\r'};
-    case KEY_UP: return machine::Keystroke{scan::up, 0};
-    case KEY_DOWN: return machine::Keystroke{scan::down, 0};
-    case KEY_LEFT: return machine::Keystroke{scan::left, 0};
-    case KEY_RIGHT: return machine::Keystroke{scan::right, 0};
-    case KEY_HOME: return machine::Keystroke{scan::home, 0};
-    case KEY_END: return machine::Keystroke{scan::end, 0};
-    case KEY_PPAGE: return machine::Keystroke{scan::page_up, 0};
-    case KEY_NPAGE: return machine::Keystroke{scan::page_down, 0};
     case KEY_IC: return machine::Keystroke{scan::insert, 0};
     case KEY_DC: return machine::Keystroke{scan::del, 0};
     case KEY_BTAB: return machine::Keystroke{scan::tab, 0};
@@ -204,7 +213,8 @@ void TerminalDisplay::lay_out(const machine::TextScreen& text)
 void TerminalDisplay::on_frame(const machine::Frame& frame)
 {
     changed_.add(frame);
-    if (!pacer_.due()) return;
+    // A paused run's frames are the steps through it, each one shown.
+    if (!pacer_.due() && !status_.paused) return;
     if (frame.text != nullptr) draw(*frame.text);
     else draw(frame.picture);
 }
@@ -274,8 +284,15 @@ void TerminalDisplay::take_input(RunSession& session)
     for (int kind; (kind = get_wch(&key)) != ERR;) {
         std::optional<machine::Keystroke> keystroke;
         if (kind == KEY_CODE_YES) {
-            if (key == KEY_RESIZE) resized_ = true;
-            else keystroke = keystroke_for_terminal_key(static_cast<int>(key));
+            if (key == KEY_RESIZE) {
+                resized_ = true;
+            } else if (const auto action = terminal_host_action(static_cast<int>(key))) {
+                if (*action == HostAction::pause) session.toggle_pause();
+                else move_on_timeline(*action, session);
+                continue;
+            } else {
+                keystroke = keystroke_for_terminal_key(static_cast<int>(key));
+            }
         } else {
             keystroke = machine::keystroke_for_character(static_cast<char32_t>(key));
         }

@@ -13,6 +13,7 @@
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
+#include "frontends/common/host_keys.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/terminal/braille_raster.hpp"
 
@@ -82,8 +83,12 @@ private:
     FramePacer pacer_;
 };
 
+// What a key that curses reports as a key code does for the host: the grey
+// keys beside the keypad move through the run, F12 pauses; nullopt for the PC's.
+std::optional<HostAction> terminal_host_action(int key_code);
+
 // The keystroke for a key that curses reports as a key code (function and
-// cursor keys, Backspace, Enter), or nullopt for keys the PC has no keystroke for.
+// Insert, Delete, Backspace, Enter), or nullopt for keys the PC has no keystroke for.
 std::optional<machine::Keystroke> keystroke_for_terminal_key(int key_code);
 
 }  // namespace frontends

@@ -61,7 +61,7 @@ void PageDisplay::on_frame(const machine::Frame& frame)
         }
         kept.done = true;
         if (kept.kept)
-            page_keep(static_cast<int>(&kept - kept_.data()), machine::seconds_of(kept.at_dots),
+            page_keep(static_cast<int>(&kept - kept_.data()), frame.clock.seconds(kept.at_dots),
                       kept.picture.bits.data(), kept.picture.intense.data(), kept.picture.stride,
                       kept.picture.width, kept.picture.height);
     }
@@ -114,7 +114,7 @@ void PageDisplay::take_input(RunSession& session)
             stale_ = true;
             present();
             break;
-        case PageEvent::keep_frame_at: kept_.push_back({machine::dots_of(std::max(0.0, value)), {}}); break;
+        case PageEvent::keep_frame_at: kept_.push_back({session.pc().card().dot_clock().dots(std::max(0.0, value)), {}}); break;
         case PageEvent::none: break;
         }
         announce();

@@ -153,7 +153,7 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
     if (afterglow_) {
         // Each frame's end advances the glow by that frame's emulated time.
         const bool after = glow_frame_end_ && frame.end_dots > *glow_frame_end_;
-        const double seconds = after ? machine::seconds_of(frame.end_dots - *glow_frame_end_) : 0;
+        const double seconds = after ? frame.clock.seconds(frame.end_dots - *glow_frame_end_) : 0;
         glow_frame_end_ = frame.end_dots;
         if (afterglow_->advance(frame, seconds)) texture_stale_ = stale_ = true;
     }

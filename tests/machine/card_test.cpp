@@ -65,7 +65,7 @@ TEST(CardTiming, FollowsTheGraphicsTable)
     graphics_mode();
     const auto timing = pc.card().frame_timing();
     EXPECT_EQ(timing.length, 864u * 370u);
-    EXPECT_NEAR(double(machine::Card::dot_clock_hz) / double(timing.length), 50.05, 0.005);
+    EXPECT_NEAR(double(pc.card().dot_clock().hz()) / double(timing.length), 50.05, 0.005);
     EXPECT_EQ(timing.vsync_start, 348u * 864u);  // R7 x (R9 + 1) scan lines
     EXPECT_EQ(timing.vsync_end, 364u * 864u);    // 16 scan lines of sync
 

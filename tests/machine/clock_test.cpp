@@ -1,6 +1,8 @@
 // The one clock: a change of processor while the machine runs keeps the
 // emulated time and the card's rhythm of frames, and the costs follow the
 // new processor; reading the status port passes only the read's own time.
+// The card's crystal sets how many frames an emulated second holds, in either
+// mode, and stays through a power-on; the processor's time is its own.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,6 +43,36 @@ TEST(Clock, AChangeOfProcessorKeepsTheTimeAndTheFramesRhythm)
     for (std::size_t k = 1; k < frames.ends.size(); ++k)
         EXPECT_EQ(frames.ends[k] - frames.ends[k - 1], frame_length) << "frame " << k;
     pc.remove_frame_observer(&frames);
+}
+
+TEST(Clock, TheCrystalSetsTheFrameRates)
+{
+    // Frames a second: the crystal over 864 x 370 dots a graphics frame, 882 x 370 a text one.
+    struct Rates {
+        machine::DotClock crystal;
+        double graphics, text;
+    };
+    for (const Rates r : {Rates{machine::crystal_16_000, 50.05, 49.03}, Rates{machine::crystal_16_257, 50.85, 49.82}}) {
+        SCOPED_TRACE(testing::Message() << r.crystal.hz() << " Hz");
+        machine::Machine pc(machine::Speed::pc, machine::Pacing::fast, load_program, r.crystal);
+        pc.power_on();
+        EXPECT_EQ(pc.card().dot_clock(), r.crystal) << "kept through a power-on";
+        FrameEnds frames;
+        pc.add_frame_observer(&frames);
+        for (const bool graphics : {false, true}) {
+            if (graphics) graphics_mode();
+            frames.ends.clear();
+            // 4.77 MHz: a tenth of a second's cycles, whatever the crystal.
+            const std::uint64_t before = pc.now_dots();
+            pc::detail::advance(477'273);
+            EXPECT_NEAR(pc.card().dot_clock().seconds(pc.now_dots() - before), 0.1, 1e-6);
+            ASSERT_GE(frames.ends.size(), 3u);
+            const double seconds = pc.card().dot_clock().seconds(frames.ends.back() - frames.ends[1]);
+            EXPECT_NEAR(double(frames.ends.size() - 2) / seconds, graphics ? r.graphics : r.text, 0.005)
+                << (graphics ? "graphics" : "text");
+        }
+        pc.remove_frame_observer(&frames);
+    }
 }
 
 TEST(Clock, ReadingTheStatusPortPassesOnlyTheReadsTime)

@@ -5,7 +5,10 @@
 // level, and a blinking character shows only its background for frames 16-31
 // of every 32. The cursor covers lines R10 to R11 of its cell (the top and the
 // bottom when the start is past the end, nothing when the start is below the
-// cell) at the cell's level, for frames 0-7 of every 16. Video off is dark;
+// cell) for frames 0-7 of every 16, at the level of the cell's foreground as
+// if it did not blink: a dark bar on a reverse cell, the glyph's level through
+// a blinking cell's hidden phase, and the normal level on a blank cell, which
+// has no foreground to take. Video off is dark;
 // the start address moves the screen over text memory, which wraps at 4 KiB;
 // registers no mode sets give an empty, a taller or a wider picture, never
 // one read from outside text memory. The expected dots come from the
@@ -286,7 +289,8 @@ constexpr std::uint32_t cursor_lines(int first, int last)
 }
 
 // The cursor on a cell showing 'A': the lines it covers, one bit each, at its
-// level; the cell's other lines show the glyph at the glyph's level.
+// level; the cell's other lines show the glyph and the rest of the cell at
+// their levels.
 struct CursorCase {
     const char* name;
     std::uint8_t attribute;
@@ -294,6 +298,8 @@ struct CursorCase {
     std::uint64_t frame;
     std::uint32_t lines;
     Level level, glyph;
+    Level background = Level::off;
+    std::uint8_t mode_control = video_on_blinking;
 };
 
 void PrintTo(const CursorCase& c, std::ostream* out) { *out << c.name; }
@@ -305,6 +311,7 @@ TEST_P(TextCursor, CoversItsLinesAtTheCellsLevelWhileShown)
     const CursorCase& c = GetParam();
     constexpr int row = 5, column = 10;
     TextCard text;
+    text.set_mode_control(c.mode_control);
     text.put(row * columns + column, letter_a, c.attribute);
     text.set_cursor(row * columns + column);
     text.set_cursor_lines(c.start_line, c.end_line);
@@ -312,7 +319,7 @@ TEST_P(TextCursor, CoversItsLinesAtTheCellsLevelWhileShown)
         const int dot = x - column * cell_width, line = y - row * cell_lines;
         if (dot < 0 || dot >= cell_width || line < 0 || line >= cell_lines) return Level::off;
         if ((c.lines >> line) & 1) return c.level;
-        return glyph_dot(letter_a, line, dot) ? c.glyph : Level::off;
+        return glyph_dot(letter_a, line, dot) ? c.glyph : c.background;
     }));
 }
 
@@ -337,7 +344,27 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"r10_blink_bits_10_still_shown", normal, 0x4B, 0x0C, 0, mode_07h_cursor, lit, lit},
         CursorCase{"intense_cell_0Fh", intense, 0x0B, 0x0C, 0, mode_07h_cursor, bright, bright},
         CursorCase{"blank_cell_00h", 0x00, 0x0B, 0x0C, 0, mode_07h_cursor, lit, off},
-        CursorCase{"blank_intense_cell_08h", 0x08, 0x0B, 0x0C, 0, mode_07h_cursor, lit, off}),
+        CursorCase{"blank_intense_cell_08h", 0x08, 0x0B, 0x0C, 0, mode_07h_cursor, lit, off},
+        CursorCase{"blank_blinking_cell_80h_frame_16", 0x80, 0x0B, 0x0C, 16, mode_07h_cursor, lit, off},
+        CursorCase{"underline_cell_01h_on_the_underline", 0x01, 0x0B, 0x0C, 0, mode_07h_cursor, lit, lit},
+        // Reverse: the cursor is the glyph's dark, a bar across the lit cell.
+        CursorCase{"reverse_70h_dark_bar", 0x70, 0x0B, 0x0C, 0, mode_07h_cursor, off, off, lit},
+        CursorCase{"reverse_78h_dark_bar", 0x78, 0x0B, 0x0C, 0, mode_07h_cursor, off, off, lit},
+        CursorCase{"reverse_F0h_blink_enabled_dark_bar", 0xF0, 0x0B, 0x0C, 0, mode_07h_cursor, off, off, lit},
+        // Hidden, the glyph gives way to the lit background; the cursor stays dark.
+        CursorCase{"reverse_F0h_blink_enabled_frame_16_hidden", 0xF0, 0x0B, 0x0C, 16, mode_07h_cursor, off, lit, lit},
+        CursorCase{"intense_background_F0h_blink_disabled_dark_bar", 0xF0, 0x0B, 0x0C, 0, mode_07h_cursor, off, off,
+                   bright, video_on_steady},
+        CursorCase{"intense_background_F8h_blink_disabled_dark_bar", 0xF8, 0x0B, 0x0C, 0, mode_07h_cursor, off, off,
+                   bright, video_on_steady},
+        // Blinking: the glyph hides for frames 16-31; the cursor keeps the glyph's level.
+        CursorCase{"blinking_87h_frame_0", 0x87, 0x0B, 0x0C, 0, mode_07h_cursor, lit, lit},
+        CursorCase{"blinking_87h_frame_16_hidden", 0x87, 0x0B, 0x0C, 16, mode_07h_cursor, lit, off},
+        CursorCase{"blinking_8Fh_frame_0", 0x8F, 0x0B, 0x0C, 0, mode_07h_cursor, bright, bright},
+        CursorCase{"blinking_8Fh_frame_16_hidden", 0x8F, 0x0B, 0x0C, 16, mode_07h_cursor, bright, off},
+        CursorCase{"blinking_8Fh_frame_24_both_hidden", 0x8F, 0x0B, 0x0C, 24, 0, bright, off},
+        CursorCase{"steady_8Fh_blink_disabled", 0x8F, 0x0B, 0x0C, 16, mode_07h_cursor, bright, bright, off,
+                   video_on_steady}),
     case_name<CursorCase>);
 
 TEST(TextScreen, VideoOffIsDark)

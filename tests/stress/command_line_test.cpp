@@ -199,6 +199,11 @@ const UsageCase usage_cases[] = {
     {"afterglow_twice", with_quick_run({"--afterglow", "--afterglow=30"}), "--afterglow", "--afterglow given twice"},
     {"record_shape_twice", with_quick_run({"--record", "r.gif", "--record-shape", "card", "--record-shape", "card"}),
      "--record-shape", "given twice"},
+    {"crystal_unknown", with_quick_run({"--crystal", "16"}), "--crystal", "'16' is not one of 16.000, 16.257"},
+    {"crystal_missing", with_quick_run({"--crystal"}), "--crystal", "--crystal needs one of 16.000, 16.257"},
+    {"view_unknown", with_quick_run({"--screenshot", "s.png", "--view", "memory"}), "--view",
+     "'memory' is not one of card, banks, both"},
+    {"view_without_an_output", with_quick_run({"--view", "banks"}), "--view", "--view needs --record or --screenshot"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, BadUsage, testing::ValuesIn(usage_cases),

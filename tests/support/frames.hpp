@@ -15,7 +15,7 @@ class WholeFrame {
 public:
     WholeFrame(const machine::Picture& picture, std::uint64_t end_dots, bool graphics, bool video_enabled)
         : rows_(static_cast<std::size_t>(picture.height), 1),
-          frame_{picture, nullptr, rows_, end_dots, 0, graphics, video_enabled}
+          frame_{picture, nullptr, rows_, end_dots, 0, graphics, video_enabled, machine::crystal_16_000}
     {
     }
     operator const machine::Frame&() const { return frame_; }
@@ -40,7 +40,7 @@ public:
         }
         last_ = picture;
         ++number_;
-        frame_.emplace(machine::Frame{last_, nullptr, rows_, number_, number_, true, true});
+        frame_.emplace(machine::Frame{last_, nullptr, rows_, number_, number_, true, true, machine::crystal_16_000});
         return *frame_;
     }
 

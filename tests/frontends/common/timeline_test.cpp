@@ -62,7 +62,7 @@ public:
 
 // The picture --screenshot-at takes: the last frame to end by `seconds`.
 struct FrameAt : machine::FrameObserver {
-    explicit FrameAt(double seconds) : at(machine::dots_of(seconds)) {}
+    explicit FrameAt(double seconds) : at(machine::crystal_16_000.dots(seconds)) {}
     void on_frame(const machine::Frame& frame) override
     {
         if (frame.end_dots <= at) picture = frame.picture;
@@ -134,7 +134,7 @@ TEST_P(Timeline, ASeekShowsTheFrameOfThatMoment)
         run_watched(pc, front_end);
         ASSERT_TRUE(arrived) << seconds << " s: the seek never ended paused";
         EXPECT_TRUE(front_end.shown == expected) << seconds << " s, seeking from frame " << from;
-        EXPECT_LE(front_end.shown_end, machine::dots_of(seconds));
+        EXPECT_LE(front_end.shown_end, machine::crystal_16_000.dots(seconds));
     }
 }
 
@@ -200,7 +200,7 @@ TEST_P(Timeline, ARunResumedAfterASeekGoesOnAsOneNeverInterrupted)
         std::optional<double> frame_end;
         const Written resumed = written_from(GetParam(), frame, [&](RunSession& s, bool& ready) {
             const frontends::Timeline at = s.timeline();
-            if (at.frame == frame && !frame_end) frame_end = machine::seconds_of(at.end_dots);
+            if (at.frame == frame && !frame_end) frame_end = machine::crystal_16_000.seconds(at.end_dots);
             if (at.frame == std::max(frame, wander) + 1 && !s.status().paused) ASSERT_EQ(s.seek(0.01), "");
             else if (frame_end && at.frame < frame && s.status().paused) ASSERT_EQ(s.seek(*frame_end), "");
             else if (frame_end && at.frame == frame && s.status().paused) ready = true;

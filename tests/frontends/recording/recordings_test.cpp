@@ -36,15 +36,19 @@ struct ShownFrame {
 // Every frame the card finishes, as the recorder should see it.
 class FrameLog : public machine::FrameObserver {
 public:
+    explicit FrameLog(machine::DotClock dot_clock = machine::crystal_16_000) : clock(dot_clock) {}
     void on_frame(const machine::Frame& frame) override
     {
         if (frames.empty()) origin = frame.end_dots;
-        const std::uint64_t per_hundredth = machine::Card::dot_clock_hz / 100;
+        const std::uint64_t per_hundredth = clock.hz() / 100;
         frames.push_back({static_cast<std::int64_t>((frame.end_dots - origin + per_hundredth / 2) / per_hundredth),
                           frontends::fit_picture(frame.picture, frontends::GifRecorder::width, frontends::GifRecorder::height)});
+        graphics_frames += frame.graphics;
     }
+    machine::DotClock clock;
     std::uint64_t origin = 0;
     std::vector<ShownFrame> frames;
+    std::size_t graphics_frames = 0;
 };
 
 std::vector<std::string> names_in(const tests::ScratchFolder& folder)
@@ -66,10 +70,11 @@ frontends::OutputFile create(const std::string& path)
 
 // One whole cycle at PC speed, run as fast as the host can, recorded.
 void record_one_cycle(const std::string& path, FrameLog* log,
-                      frontends::RecordingShape shape = frontends::RecordingShape::card)
+                      frontends::RecordingShape shape = frontends::RecordingShape::card,
+                      machine::DotClock crystal = machine::crystal_16_000)
 {
-    frontends::GifRecorder recorder(create(path), frontends::green_phosphor, shape);
-    machine::Machine pc(machine::Speed::pc, machine::Pacing::fast);
+    frontends::GifRecorder recorder(create(path), frontends::green_phosphor, shape, crystal);
+    machine::Machine pc(machine::Speed::pc, machine::Pacing::fast, {}, crystal);
     pc.set_console([](std::string_view) {});
     pc.add_frame_observer(&recorder);
     if (log != nullptr) pc.add_frame_observer(log);
@@ -163,15 +168,11 @@ std::vector<DecodedFrame> decode_gif(const std::string& path, bool& loops, const
     return frames;
 }
 
-TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
+// Every frame of a recording is a picture the card showed in that frame's
+// time, and the delays add up to the run's length.
+void expect_shown_in_their_time(const std::vector<DecodedFrame>& decoded, const FrameLog& log)
 {
-    const tests::ScratchFolder folder("recordings");
-    FrameLog log;
-    record_one_cycle(folder.file("cycle.gif"), &log);
-    bool loops = false;
-    const std::vector<DecodedFrame> decoded = decode_gif(folder.file("cycle.gif"), loops);
     ASSERT_FALSE(decoded.empty());
-    EXPECT_TRUE(loops);
     // Fewer frames than the card showed: identical ones are merged.
     EXPECT_LT(decoded.size(), log.frames.size());
 
@@ -187,6 +188,35 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
     EXPECT_EQ(decoded.back().picture, log.frames.back().picture);
     // No drift: the delays add up to the run's length, to the hundredth.
     EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay);
+}
+
+TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
+{
+    const tests::ScratchFolder folder("recordings");
+    FrameLog log;
+    record_one_cycle(folder.file("cycle.gif"), &log);
+    bool loops = false;
+    const std::vector<DecodedFrame> decoded = decode_gif(folder.file("cycle.gif"), loops);
+    EXPECT_TRUE(loops);
+    expect_shown_in_their_time(decoded, log);
+}
+
+// At 16.257 MHz the card shows 50.85 graphics frames a second and 49.82 text
+// ones: the recording's time is that many frames' worth, not the 16.000 MHz card's.
+TEST(GifRecording, WithTheOtherCrystalTheDelaysFollowItsFrameRate)
+{
+    const tests::ScratchFolder folder("recordings");
+    FrameLog log(machine::crystal_16_257);
+    record_one_cycle(folder.file("cycle.gif"), &log, frontends::RecordingShape::card, machine::crystal_16_257);
+    bool loops = false;
+    const std::vector<DecodedFrame> decoded = decode_gif(folder.file("cycle.gif"), loops);
+    expect_shown_in_their_time(decoded, log);
+    ASSERT_FALSE(decoded.empty());
+    const std::size_t text_frames = log.frames.size() - log.graphics_frames;
+    // From the first frame's end to the last's: one frame fewer than were shown.
+    const double seconds = double(log.graphics_frames) / 50.854 + double(text_frames) / 49.816 - 1 / 49.816;
+    const std::int64_t recorded = decoded.back().start + decoded.back().delay - frontends::GifRecorder::shortest_delay;
+    EXPECT_NEAR(double(recorded) / 100, seconds, 0.03) << log.graphics_frames << " graphics and " << text_frames << " text frames";
 }
 
 // The recording ends on the text screen: the report as the console printed
@@ -243,7 +273,7 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     blank.resize(720, 350);
     lit.resize(720, 350);
     lit.bits[0] = 0x80;
-    constexpr std::uint64_t dots_per_second = machine::Card::dot_clock_hz;
+    constexpr std::uint64_t dots_per_second = machine::crystal_16_000.hz();
     recorder.on_frame(test_support::WholeFrame(blank, 0, true, true));
     recorder.on_frame(test_support::WholeFrame(lit, 1500 * dots_per_second, true, true));  // 1,500 s later
     ASSERT_EQ(failure(recorder.finish()), "");

@@ -143,11 +143,29 @@ TEST(TerminalKeys, CursesKeyCodesBecomeThePcsKeystrokes)
     };
     const Case cases[] = {
         {KEY_F(1), machine::Keystroke{scan::f1, 0}}, {KEY_F(10), machine::Keystroke{0x44, 0}},
-        {KEY_F(11), std::nullopt}, {KEY_UP, machine::Keystroke{scan::up, 0}},
-        {KEY_LEFT, machine::Keystroke{scan::left, 0}}, {KEY_BACKSPACE, machine::Keystroke{scan::backspace, '\b'}},
+        {KEY_F(11), std::nullopt}, {KEY_IC, machine::Keystroke{scan::insert, 0}},
+        {KEY_BACKSPACE, machine::Keystroke{scan::backspace, '\b'}},
         {KEY_ENTER, machine::Keystroke{scan::enter, '\r'}}, {KEY_DC, machine::Keystroke{scan::del, 0}},
         {KEY_MOUSE, std::nullopt}};
-    for (const Case& c : cases) EXPECT_EQ(frontends::keystroke_for_terminal_key(c.key), c.expected) << c.key;
+    for (const Case& c : cases) {
+        EXPECT_EQ(frontends::keystroke_for_terminal_key(c.key), c.expected) << c.key;
+        EXPECT_FALSE(frontends::terminal_host_action(c.key)) << c.key << " is the PC's";
+    }
+}
+
+TEST(TerminalKeys, TheGreyKeysMoveThroughTheRunAndF12Pauses)
+{
+    using frontends::HostAction;
+    const std::pair<int, HostAction> cases[] = {
+        {KEY_LEFT, HostAction::frame_back},        {KEY_RIGHT, HostAction::frame_on},
+        {KEY_DOWN, HostAction::second_back},       {KEY_UP, HostAction::second_on},
+        {KEY_NPAGE, HostAction::ten_seconds_back}, {KEY_PPAGE, HostAction::ten_seconds_on},
+        {KEY_HOME, HostAction::to_start},          {KEY_END, HostAction::to_latest},
+        {KEY_F(12), HostAction::pause}};
+    for (const auto& [key, action] : cases) {
+        EXPECT_EQ(frontends::terminal_host_action(key), action) << key;
+        EXPECT_FALSE(frontends::keystroke_for_terminal_key(key)) << key << " is the host's";
+    }
 }
 
 }  // namespace
