@@ -136,6 +136,7 @@ WindowDisplay::~WindowDisplay()
     if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
     overlay_.forget_texture();  // before the renderer, which frees its textures with it
+    bar_.forget_texture();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -215,6 +216,7 @@ void WindowDisplay::present_with_renderer()
         SDL_RenderCopy(renderer_, blown_up(layout), nullptr, &destination);
     }
     overlay_.draw(renderer_, width, height);
+    bar_.draw(renderer_, width, height);
     SDL_RenderPresent(renderer_);
 }
 
@@ -245,10 +247,15 @@ void WindowDisplay::present_on_surface()
     const PictureLayout layout = lay_out_picture(canvas->w, canvas->h, picture_.width, picture_.height, layout_);
     // A note come, gone or changed: the picture again under the old one, and
     // under the new one, which goes over the picture alone.
-    const SDL_Rect note = overlay_.placement(canvas->w, canvas->h);
-    if (overlay_.generation() != overlay_drawn_generation_ || !SDL_RectEquals(&note, &overlay_drawn_at_)) {
-        scaler_.redraw_rows(overlay_drawn_at_.y, overlay_drawn_at_.y + overlay_drawn_at_.h);
-        scaler_.redraw_rows(note.y, note.y + note.h);
+    Overlay* const overlays[] = {&overlay_, &bar_};
+    SDL_Rect places[2];
+    for (int i = 0; i < 2; ++i) {
+        DrawnOverlay& drawn = overlays_drawn_[i];
+        places[i] = overlays[i]->placement(canvas->w, canvas->h);
+        if (overlays[i]->generation() != drawn.generation || !SDL_RectEquals(&places[i], &drawn.at)) {
+            scaler_.redraw_rows(drawn.at.y, drawn.at.y + drawn.at.h);
+            scaler_.redraw_rows(places[i].y, places[i].y + places[i].h);
+        }
     }
     if (SDL_LockSurface(canvas) != 0) return;
     const PixelBuffer buffer{canvas->pixels, canvas->w, canvas->h, canvas->pitch};
@@ -262,10 +269,10 @@ void WindowDisplay::present_on_surface()
         changed_.clear();
     }
     // The overlay over the rows just drawn, and so over any of its own.
-    for (const RowSpan& span : spans) overlay_.blend(buffer, *canvas->format, span.top, span.bottom);
+    for (const RowSpan& span : spans)
+        for (Overlay* overlay : overlays) overlay->blend(buffer, *canvas->format, span.top, span.bottom);
     SDL_UnlockSurface(canvas);
-    overlay_drawn_at_ = note;
-    overlay_drawn_generation_ = overlay_.generation();
+    for (int i = 0; i < 2; ++i) overlays_drawn_[i] = {places[i], overlays[i]->generation()};
     std::vector<SDL_Rect> rectangles;
     for (const RowSpan& span : spans) {
         SDL_Rect rectangle{0, span.top, canvas->w, span.bottom - span.top};
@@ -340,6 +347,7 @@ void WindowDisplay::handle_event(const SDL_Event& event, RunSession& session)
             *texture = nullptr;
         }
         overlay_.forget_texture();
+        bar_.forget_texture();
         texture_stale_ = stale_ = true;
         break;
     case SDL_KEYDOWN:
@@ -492,9 +500,27 @@ void WindowDisplay::wait_for_input()
     SDL_WaitEventTimeout(nullptr, wait_ms);
 }
 
+void WindowDisplay::update_bar(const RunSession& session)
+{
+    const bool wanted = status_.paused && !status_.ended;
+    if (!wanted) {
+        if (bar_.showing()) {
+            bar_.hide();
+            stale_ = true;
+        }
+        return;
+    }
+    const Timeline timeline = session.timeline();
+    if (bar_.showing() && timeline.frame == bar_frame_) return;
+    bar_frame_ = timeline.frame;
+    bar_.show_image(draw_timeline_bar(timeline, status_.seconds, phosphor_));
+    stale_ = true;
+}
+
 void WindowDisplay::take_input(RunSession& session)
 {
     for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle_event(event, session);
+    update_bar(session);
     if (overlay_.ran_out()) stale_ = true;
     if (stale_ && (status_.paused || pacer_.due())) present();
 }

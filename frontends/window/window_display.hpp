@@ -60,6 +60,8 @@ private:
     bool handle_hotkey(const SDL_KeyboardEvent& key, RunSession& session);
     void run_host_action(HostAction action, RunSession& session);
     void note(std::string text);  // briefly over the picture
+    // The timeline's bar while paused, for the frame shown; none while running.
+    void update_bar(const RunSession& session);
     // The command line that opens the run at the frame shown, to the clipboard.
     void copy_moment(const RunSession& session);
     void show_pause();  // the pause's standing note, or none
@@ -76,13 +78,20 @@ private:
     SDL_Renderer* renderer_;  // null when the window draws into its own surface
     SDL_Surface* shadow_ = nullptr;  // a 32-bit copy of a surface of another depth
     PictureScaler scaler_;
-    SDL_Rect overlay_drawn_at_{0, 0, 0, 0};     // where the surface holds the overlay
-    std::uint64_t overlay_drawn_generation_ = 0;  // and which showing of it
+    // The notes over the picture, and the timeline's bar along its bottom
+    // while paused; where the surface holds each, and which showing of it.
+    struct DrawnOverlay {
+        SDL_Rect at{0, 0, 0, 0};
+        std::uint64_t generation = 0;
+    };
+    DrawnOverlay overlays_drawn_[2];
     SDL_Texture* picture_texture_ = nullptr;
     SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
     int blown_up_width_ = 0, blown_up_height_ = 0;
     RunStatus status_;  // as the session last told it
     Overlay overlay_;
+    Overlay bar_{Overlay::Anchor::bottom};
+    std::uint64_t bar_frame_ = 0;  // the frame the bar was drawn for
     Colour phosphor_;
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last finished

@@ -1,6 +1,7 @@
 #include "frontends/window/window_overlay.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "frontends/common/picture_texels.hpp"
 #include "machine/character_rom.hpp"
@@ -39,6 +40,52 @@ OverlayImage draw_overlay_text(const std::vector<std::string>& lines, Colour ink
         }
     }
     return image;
+}
+
+OverlayImage draw_timeline_bar(const Timeline& timeline, double seconds, Colour ink)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f s   frame %llu of %llu reached", seconds,
+                  static_cast<unsigned long long>(timeline.frame), static_cast<unsigned long long>(timeline.latest_frame));
+    OverlayImage image = draw_overlay_text({text}, ink);
+    constexpr int width = 704, strip = 6;
+    const int strip_top = image.height;
+    OverlayImage bar;
+    bar.width = width;
+    bar.height = image.height + strip + margin;
+    bar.texels.assign(static_cast<std::size_t>(bar.width * bar.height), backdrop);
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.texels.begin() + y * image.width, std::min(image.width, width),
+                    bar.texels.begin() + y * width);
+    // The strip spans the run reached; the frame shown is the end of its lit part.
+    const int inner = width - 2 * margin;
+    const auto x_of = [&](std::uint64_t frame) {
+        if (timeline.latest_frame == 0) return 0;
+        return static_cast<int>(static_cast<double>(std::min(frame, timeline.latest_frame)) * inner /
+                                static_cast<double>(timeline.latest_frame));
+    };
+    const Colour dim{static_cast<std::uint8_t>(ink.red / 3), static_cast<std::uint8_t>(ink.green / 3),
+                     static_cast<std::uint8_t>(ink.blue / 3)};
+    const int shown = x_of(timeline.frame);
+    for (int y = strip_top; y < strip_top + strip; ++y)
+        for (int x = 0; x < inner; ++x)
+            bar.texels[static_cast<std::size_t>(y * width + margin + x)] = argb(x < shown ? ink : dim);
+    for (const std::uint64_t key : timeline.key_frames)
+        for (int y = strip_top - 2; y < strip_top + strip + 2; ++y)
+            for (int x = std::max(0, x_of(key) - 1); x <= std::min(inner - 1, x_of(key)); ++x)
+                bar.texels[static_cast<std::size_t>(y * width + margin + x)] = 0xFFFFFFFFu;
+    return bar;
+}
+
+void Overlay::show_image(OverlayImage image)
+{
+    image_ = std::move(image);
+    mapped_.clear();
+    ++generation_;
+    texture_stale_ = true;
+    ends_at_.reset();
+    help_ = false;
+    standing_shown_ = false;
 }
 
 void Overlay::show(std::vector<std::string> lines, Colour ink, std::optional<Clock::duration> lasting)
@@ -103,7 +150,8 @@ SDL_Rect Overlay::placement(int width, int height) const
     if (image_.texels.empty()) return {0, 0, 0, 0};
     // Whole dots, as large as the window allows up to the card's own scale.
     const int scale = std::max(1, std::min({height / 540, width / image_.width, 2}));
-    return {8 * scale, 8 * scale, image_.width * scale, image_.height * scale};
+    const int y = anchor_ == Anchor::top_left ? 8 * scale : height - (image_.height + 8) * scale;
+    return {8 * scale, std::max(0, y), image_.width * scale, image_.height * scale};
 }
 
 void Overlay::blend(const PixelBuffer& buffer, const SDL_PixelFormat& format, int top, int bottom)

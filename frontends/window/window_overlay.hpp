@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "frontends/common/phosphor.hpp"
+#include "frontends/common/run_session.hpp"
 #include "frontends/window/picture_scaler.hpp"
 
 namespace frontends {
@@ -24,17 +25,27 @@ struct OverlayImage {
 };
 OverlayImage draw_overlay_text(const std::vector<std::string>& lines, Colour ink);
 
+// The timeline's bar, 704 dots wide: a line of text over a strip of the run
+// reached, lit up to the frame shown, with a bright tick at each key pressed.
+OverlayImage draw_timeline_bar(const Timeline& timeline, double seconds, Colour ink);
+
 class Overlay {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Overlay() = default;
+    // Where it goes: the window's top left corner, or along its bottom edge.
+    enum class Anchor { top_left, bottom };
+
+    explicit Overlay(Anchor anchor = Anchor::top_left) : anchor_(anchor) {}
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
     ~Overlay() { forget_texture(); }
 
     // Shows `lines` until `lasting` has passed, or until hidden when it is unset.
     void show(std::vector<std::string> lines, Colour ink, std::optional<Clock::duration> lasting);
+    // Shows a picture of its own until hidden.
+    void show_image(OverlayImage image);
+    bool showing() const { return !image_.texels.empty(); }
     // Hides what is shown: the standing note, if there is one, shows again.
     void hide();
     // A note that stands while nothing else is shown (the pause's): it comes
@@ -58,6 +69,7 @@ public:
     void forget_texture();
 
 private:
+    Anchor anchor_;
     OverlayImage image_;
     bool texture_stale_ = false;
     SDL_Texture* texture_ = nullptr;

@@ -14,7 +14,9 @@
 # and UTF-8 ones; a paused window says so over the picture; a run paused for 3 s
 # records the same GIF as one that was not; turbo ends a run sooner than real
 # time; the help shows over the picture; 20 quick F12s save 20 files; a
-# signal ends a paused run. The afterglow shows in the window alone: a run
+# signal ends a paused run. --start-at opens a run paused at the frame
+# --screenshot-at picks, the frame-step keys step a frame each, and Right
+# Ctrl+C copies the moment's command line. The afterglow shows in the window alone: a run
 # with it records the same GIF as one without. On the window's own surface and through OpenGL
 # the help and a note show over the picture and leave it as it was when
 # they go.
@@ -374,4 +376,31 @@ kill -TERM $pid
 wait $pid
 status=$?
 [ $status -eq 143 ] || fail "SIGTERM while paused gave status $status"
+
+# The timeline: --start-at 5 opens the run paused at the frame --screenshot-at 5
+# gives, which F12 saves; three steps on and one back are two frames on,
+# whose moment Right Ctrl+C copies, and whose picture F12 saves as
+# --screenshot-at of that moment gives it.
+rm -f hgcdemo-*.png
+"$hgcdemo" --display none --fast --cycles 1 --screenshot-at 5 --screenshot at5.png >/dev/null || fail "no --screenshot-at 5"
+"$hgcdemo" --display window --start-at 5 >out 2>err &
+pid=$!
+await_title '^hgcdemo.*paused$' 20 "--start-at 5 did not open paused"
+xdotool key --window "$window" F12
+await_screenshot "at 5 s"
+cmp -s "$shot" at5.png || fail "--start-at 5 then F12 is not --screenshot-at 5's picture"
+rm -f "$shot"
+xdotool key --window "$window" Right Right Right Left Control_R+c
+for _ in $(seq 100); do grep -q '^hgcdemo: copied ' err && break; sleep 0.1; done
+command=$(sed -n 's/^hgcdemo: copied //p' err)
+[ -n "$command" ] || fail "Right Ctrl+C copied no command line"
+moment=$(sed -n 's/.*--start-at \([0-9.]*\).*/\1/p' <<<"$command")
+awk -v m="$moment" 'BEGIN { exit !(m > 5.03 && m < 5.07) }' || fail "two frames on from 5 s is not $moment s"
+xdotool key --window "$window" F12
+await_screenshot "two frames on"
+"$hgcdemo" --display none --fast --cycles 1 --screenshot-at "$moment" --screenshot later.png >/dev/null
+cmp -s "$shot" later.png || fail "the frame two steps on is not --screenshot-at $moment's"
+kill -TERM $pid
+wait $pid
+echo "timeline: --start-at 5 is --screenshot-at 5; two frames on is --screenshot-at $moment (copied: $command)"
 echo PASS
