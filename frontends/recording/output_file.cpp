@@ -90,6 +90,8 @@ ErrorOr<std::string> follow_dangling_links(const std::string& target)
 
 }  // namespace
 
+Error OutputFile::write_failure() const { return describe(target_, "writing failed for"); }
+
 bool OutputPlace::same_file(const OutputPlace& other) const
 {
     if (exists() != other.exists()) return false;

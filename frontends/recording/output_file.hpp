@@ -64,6 +64,8 @@ public:
 
     std::FILE* stream() { return stream_; }
     const std::string& target() const { return target_; }
+    // A write to stream() failed: the reason the first failing write met.
+    Error write_failure() const;
     // Flushes, closes and (for a file) renames onto the target; an error,
     // with the temporary file removed, when any of it fails.
     ErrorOr<void> commit();

@@ -184,8 +184,12 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
         EXPECT_TRUE(shown) << "GIF frame " << k << " at " << frame.start << "/100 s is no picture the card showed then";
     }
     EXPECT_EQ(decoded.back().picture, log.frames.back().picture);
-    // No drift: the delays add up to the run's length, to the hundredth.
-    EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay);
+    // The last picture, the report, stays up its frame and five seconds more, long enough to read it.
+    EXPECT_EQ(frontends::GifRecorder::last_frame_delay, 500);
+    EXPECT_EQ(decoded.back().delay, frontends::GifRecorder::shortest_delay + frontends::GifRecorder::last_frame_delay);
+    // No drift: the delays add up to the run's length, to the hundredth, and that hold.
+    EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay +
+                                                               frontends::GifRecorder::last_frame_delay);
 }
 
 // The recording ends on the text screen: the report as the console printed
