@@ -142,7 +142,6 @@ int main(int argc, char** argv)
     }
 
     int exit_status = 0;
-    bool trace_flushed = true;
     std::string report;
     std::string ending;
     {
@@ -182,7 +181,7 @@ int main(int argc, char** argv)
             exit_status = end.exit_status;
             ending = end.why;
         }
-        if (trace) trace_flushed = trace->flush();
+        if (trace) trace->flush();  // a failure stays on the stream, for the commit to tell
     }
     display.front_end.reset();
     frontends::keep_removing_temporaries();
@@ -205,12 +204,7 @@ int main(int argc, char** argv)
     if (!report_written || std::fflush(stdout) != 0 || std::ferror(stdout))
         output_failed(frontends::Error(std::string("writing the report to standard output failed") +
                                        (errno != 0 ? std::string(": ") + std::strerror(errno) : "")));
-    if (trace_file && !trace_flushed) {
-        trace_file->discard();
-        output_failed(frontends::Error("writing the trace to " + options.trace_path + " failed"));
-    } else if (trace_file) {
-        check(trace_file->commit());
-    }
+    if (trace_file) check(trace_file->commit());  // fails, with the reason, if the trace's writes did
     if (recorder) check(recorder->finish());
     if (screenshot) check(screenshot->finish());
     // A signal while the outputs were being finished still ends the program as a signal does.

@@ -20,6 +20,12 @@ inline constexpr int screen_aspect_height = 3;
 // An error when libpng or the stream fails.
 ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor);
 
+class OutputFile;
+
+// Writes a PNG into `file` and commits it: an error, with nothing left,
+// when libpng or a write fails.
+ErrorOr<void> write_png(OutputFile& file, const machine::Picture& picture, Colour phosphor);
+
 // Writes a PNG through an OutputFile: complete under `path`, or nothing there.
 ErrorOr<void> save_png(const std::string& path, const machine::Picture& picture, Colour phosphor);
 

@@ -41,11 +41,7 @@ ErrorOr<void> ScreenshotRecorder::finish()
         file_.discard();
         return Error("no screenshot written to " + file_.target() + ": " + missing);
     }
-    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_); written.is_error()) {
-        file_.discard();
-        return Error(file_.target() + ": " + written.error().message());
-    }
-    return file_.commit();
+    return write_png(file_, last_, phosphor_);
 }
 
 }  // namespace frontends

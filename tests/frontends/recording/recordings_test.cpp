@@ -1,11 +1,15 @@
 // The recordings hold what the card showed: a GIF decoded with giflib gives,
 // frame by frame, pictures the card really showed at those times, with delays
-// that add up to the run's length; a PNG read back with libpng is the picture
+// that add up to the run's length and five seconds' hold of the last; a PNG read back with libpng is the picture
 // at one bit a pixel with the monitor's pixel shape; the same run gives the
 // same bytes; and an output file is either complete or absent.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <cstdio>
 #include <filesystem>
@@ -185,8 +189,7 @@ TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
     }
     EXPECT_EQ(decoded.back().picture, log.frames.back().picture);
     // The last picture, the report, stays up its frame and five seconds more, long enough to read it.
-    EXPECT_EQ(frontends::GifRecorder::last_frame_delay, 500);
-    EXPECT_EQ(decoded.back().delay, frontends::GifRecorder::shortest_delay + frontends::GifRecorder::last_frame_delay);
+    EXPECT_EQ(decoded.back().delay, frontends::GifRecorder::shortest_delay + 500);
     // No drift: the delays add up to the run's length, to the hundredth, and that hold.
     EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay +
                                                                frontends::GifRecorder::last_frame_delay);
@@ -473,16 +476,25 @@ TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
     EXPECT_EQ(contents(folder.file("finished.gif")), "whole");
 }
 
-TEST(OutputFile, AFullDiskFailsTheCommitAndLeavesNothing)
+// A limit on a file's size stands in for a disk that fills: the write fails
+// with EFBIG (SIGXFSZ ignored, as the program does), the commit says so with
+// that reason, and neither the file nor its temporary is left.
+TEST(OutputFile, AFailedWriteFailsTheCommitWithItsReasonAndLeavesNothing)
 {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    // A file in a folder that cannot be written stands in for a disk that
-    // fills: the stream is pointed at /dev/full.
     const tests::ScratchFolder folder("recordings");
     auto file = create(folder.file("full.gif"));
-    ASSERT_NE(std::freopen("/dev/full", "wb", file.stream()), nullptr);
-    std::fputs("more than fits", file.stream());
-    EXPECT_NE(failure(file.commit()).find("full.gif"), std::string::npos);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string more_than_fits(4096, 'x');
+    std::fwrite(more_than_fits.data(), 1, more_than_fits.size(), file.stream());
+    const std::string message = failure(file.commit());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(message, "writing " + folder.file("full.gif").string() + " failed: " + std::strerror(EFBIG));
     EXPECT_TRUE(names_in(folder).empty());
 }
 
