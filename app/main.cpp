@@ -30,6 +30,7 @@
 #include "frontends/common/run_end.hpp"
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
+#include "frontends/recording/output_name.hpp"
 #include "frontends/recording/screenshot_recorder.hpp"
 #include "frontends/headless/scripted_user.hpp"
 #include "machine/machine.hpp"
@@ -61,6 +62,7 @@ struct Requested {
     const char* option;
     const std::string* path;
     std::optional<frontends::OutputFile>* file;
+    frontends::OutputFormat format;
 };
 
 // Every output is found and checked before any is created, and every one is
@@ -71,12 +73,14 @@ struct Requested {
 frontends::ErrorOr<OutputFiles> create_outputs(const app::Options& options)
 {
     OutputFiles files;
-    const Requested requested[] = {{"--trace", &options.trace_path, &files.trace},
-                                   {"--record", &options.record_path, &files.record},
-                                   {"--screenshot", &options.screenshot_path, &files.screenshot}};
+    const Requested requested[] = {{"--trace", &options.trace_path, &files.trace, frontends::OutputFormat::trace},
+                                   {"--record", &options.record_path, &files.record, frontends::OutputFormat::gif},
+                                   {"--screenshot", &options.screenshot_path, &files.screenshot, frontends::OutputFormat::png}};
     std::vector<std::pair<const Requested*, frontends::OutputPlace>> places;
     for (const Requested& output : requested) {
         if (output.path->empty()) continue;
+        if (const auto named = frontends::check_output_name(output.option, *output.path, output.format); named.is_error())
+            return named.error();
         frontends::ErrorOr<frontends::OutputPlace> place = frontends::locate_output(*output.path);
         if (place.is_error()) return place.error();
         for (const auto& [earlier, earlier_place] : places)

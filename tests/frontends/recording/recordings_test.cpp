@@ -2,12 +2,17 @@
 // frame by frame, pictures the card really showed at those times, with delays
 // that add up to the run's length and five seconds' hold of the last; a PNG read back with libpng is the picture
 // at one bit a pixel with the monitor's pixel shape; the same run gives the
-// same bytes; and an output file is either complete or absent.
+// same bytes; and an output file is either complete or absent, in a working
+// folder however deep.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -499,3 +504,41 @@ TEST(OutputFile, AFailedWriteFailsTheCommitWithItsReasonAndLeavesNothing)
 }
 
 }  // namespace
+
+// In a working folder whose path is longer than a path may be (PATH_MAX,
+// 4,096 bytes) an output still works as `echo > t` does there: a new file,
+// a file replaced, a symbolic link's target. The folder is made, and taken
+// down, a step at a time from the folder above.
+TEST(OutputFile, WorksInAWorkingFolderDeeperThanAPathHolds)
+{
+    const tests::ScratchFolder folder("recordings");
+    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    const std::string step(200, 'd');
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    int depth = 0;
+    for (; depth * (step.size() + 1) <= PATH_MAX; ++depth)
+        ASSERT_TRUE(mkdir(step.c_str(), 0700) == 0 && chdir(step.c_str()) == 0) << "at depth " << depth;
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        const char* written;  // the file that gets the content
+    };
+    const Case cases[] = {
+        {"new", [] {}, "new"},
+        {"old", [] { std::ofstream("old") << "before"; }, "old"},
+        {"link", [] { ASSERT_EQ(symlink("target", "link"), 0); }, "target"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        frontends::ErrorOr<frontends::OutputFile> file = frontends::OutputFile::create(c.name);
+        ASSERT_FALSE(file.is_error()) << c.name << ": " << file.error().message();
+        std::fputs("content", file.value().stream());
+        EXPECT_EQ(failure(file.value().commit()), "") << c.name;
+        EXPECT_EQ(contents(c.written), "content") << c.name;
+    }
+    for (const char* name : {"new", "old", "link", "target"}) unlink(name);
+    for (; depth > 0; --depth) ASSERT_TRUE(chdir("..") == 0 && rmdir(step.c_str()) == 0);
+    EXPECT_EQ(fchdir(back), 0);
+    close(back);
+}
