@@ -219,9 +219,12 @@ void Machine::finish_frame()
     const std::uint64_t end = frame_start_dots_ + timing_.length;
     ++frames_finished_;
     if (!observers_.empty()) {
-        card_.scan_out(picture_, frames_finished_);
+        const bool wanted = std::any_of(observers_.begin(), observers_.end(), [&](const FrameObserver* observer) {
+            return observer->wants_picture(end, card_.video_enabled());
+        });
+        if (wanted) card_.scan_out(picture_, frames_finished_);
         const bool text_mode = !card_.graphics() && card_.video_enabled();
-        if (text_mode) card_.read_text(text_, frames_finished_);
+        if (text_mode && wanted) card_.read_text(text_, frames_finished_);
         const Frame frame{picture_, text_mode ? &text_ : nullptr, end, card_.graphics(), card_.video_enabled()};
         for (FrameObserver* observer : observers_) observer->on_frame(frame);
     }

@@ -17,6 +17,11 @@ std::string seconds_text(std::uint64_t dots)
 
 }  // namespace
 
+bool ScreenshotRecorder::wants_picture(std::uint64_t end_dots, bool video_enabled) const
+{
+    return at_dots_ ? end_dots <= *at_dots_ : video_enabled;
+}
+
 void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 {
     last_end_dots_ = frame.end_dots;

@@ -364,6 +364,21 @@ std::string png_of(const tests::ScratchFolder& folder, const machine::Picture& p
     return contents(folder.file("expected.png"));
 }
 
+// Frames handed over as the machine does: the picture only when the recorder
+// wants it scanned out, else one it must never read (every other pixel lit).
+void show(frontends::ScreenshotRecorder& screenshot, const machine::Picture& picture, std::uint64_t end_dots,
+          bool graphics, bool video_enabled)
+{
+    static const machine::Picture unread = [] {
+        machine::Picture stale;
+        stale.resize(720, 348);
+        std::fill(stale.bits.begin(), stale.bits.end(), std::uint8_t{0xAA});
+        return stale;
+    }();
+    const bool wanted = screenshot.wants_picture(end_dots, video_enabled);
+    screenshot.on_frame({wanted ? picture : unread, nullptr, end_dots, graphics, video_enabled});
+}
+
 TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterIt)
 {
     const tests::ScratchFolder folder("recordings");
@@ -375,16 +390,16 @@ TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterI
     text.bits[7] = 0x0F;
     {
         frontends::ScreenshotRecorder screenshot(create(folder.file("text.png")), frontends::green_phosphor);
-        screenshot.on_frame({graphics, nullptr, 100, true, true});
-        screenshot.on_frame({dark, nullptr, 150, true, false});  // a mode switch with video off
-        screenshot.on_frame({text, nullptr, 200, false, true});
+        show(screenshot, graphics, 100, true, true);
+        show(screenshot, dark, 150, true, false);  // a mode switch with video off
+        show(screenshot, text, 200, false, true);
         ASSERT_EQ(failure(screenshot.finish()), "");
     }
     EXPECT_EQ(contents(folder.file("text.png")), png_of(folder, text));
     {
         frontends::ScreenshotRecorder screenshot(create(folder.file("graphics.png")), frontends::green_phosphor);
-        screenshot.on_frame({graphics, nullptr, 100, true, true});
-        screenshot.on_frame({dark, nullptr, 150, false, false});
+        show(screenshot, graphics, 100, true, true);
+        show(screenshot, dark, 150, false, false);
         ASSERT_EQ(failure(screenshot.finish()), "");
     }
     EXPECT_EQ(contents(folder.file("graphics.png")), png_of(folder, graphics)) << "dark frames are not pictures";
@@ -409,9 +424,9 @@ TEST(ScreenshotRecorder, AtAnEmulatedTimeTakesTheFrameShowingThen)
                           Case{300, nullptr, "before"}}) {
         const std::string name = folder.file("at-" + std::to_string(c.at) + ".png");
         frontends::ScreenshotRecorder screenshot(create(name), frontends::green_phosphor, c.at);
-        screenshot.on_frame({first, nullptr, 100, true, true});
-        screenshot.on_frame({second, nullptr, 200, true, false});
-        screenshot.on_frame({third, nullptr, 300, true, true});
+        show(screenshot, first, 100, true, true);
+        show(screenshot, second, 200, true, false);
+        show(screenshot, third, 300, true, true);
         const std::string error = failure(screenshot.finish());
         if (c.expected == nullptr) {
             EXPECT_NE(error.find(c.why), std::string::npos) << c.at << ": " << error;
