@@ -14,17 +14,18 @@
 
 #include <climits>
 #include <csignal>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "driver/run.hpp"
 #include "frontends/headless/scripted_user.hpp"
+#include "frontends/recording/gif_encoder.hpp"
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "frontends/recording/png_image.hpp"
@@ -265,6 +266,68 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     EXPECT_EQ(decoded.back().start, 150000) << "the lit picture comes 1,500 s in";
     EXPECT_EQ(decoded.back().picture, lit);
     EXPECT_EQ(decoded[decoded.size() - 2].picture, blank);
+}
+
+// The encoder's pixels decode, in giflib's decoder, to what was put in,
+// whatever they are: noise that fills the code table again and again (code
+// widths up to 12 bits, clear codes), runs far longer than the longest
+// string of their index, and runs of every index ended at every length,
+// given in pieces of any size as rows are.
+TEST(GifEncoder, PixelsComeBackAsPut)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<std::uint8_t> (*pixels)(std::size_t count);
+    };
+    const Case cases[] = {
+        {"noise", 720, 350,
+         [](std::size_t count) {
+             std::mt19937 random(18);
+             std::vector<std::uint8_t> pixels(count);
+             for (auto& pixel : pixels) pixel = static_cast<std::uint8_t>(random() % 4);
+             return pixels;
+         }},
+        {"one long run", 1440, 1050, [](std::size_t count) { return std::vector<std::uint8_t>(count, 3); }},
+        {"runs of every length", 640, 480,
+         [](std::size_t count) {
+             std::vector<std::uint8_t> pixels;
+             for (std::size_t length = 1; pixels.size() < count; ++length)
+                 pixels.insert(pixels.end(), std::min(length % 5000, count - pixels.size()),
+                               static_cast<std::uint8_t>(length % 4));
+             return pixels;
+         }},
+        {"a pixel", 1, 1, [](std::size_t) { return std::vector<std::uint8_t>{2}; }},
+    };
+    const tests::ScratchFolder folder("recordings");
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> pixels = c.pixels(static_cast<std::size_t>(c.width * c.height));
+        frontends::GifEncoder encoder;
+        std::vector<std::uint8_t> bytes;
+        encoder.header(bytes, c.width, c.height, 0, {});
+        encoder.begin_frame(bytes, {0, 0, c.width, c.height, 7, std::nullopt});
+        std::mt19937 random(19);
+        for (std::size_t at = 0; at < pixels.size();) {
+            const std::size_t piece = std::min<std::size_t>(random() % 3000 + 1, pixels.size() - at);
+            encoder.put_pixels(pixels.data() + at, piece);
+            at += piece;
+        }
+        encoder.end_frame();
+        encoder.trailer(bytes);
+        const std::string path = folder.file("encoded.gif");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        int status = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &status);
+        ASSERT_NE(gif, nullptr) << c.name;
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << c.name << ": " << GifErrorString(gif->Error);
+        ASSERT_EQ(gif->ImageCount, 1) << c.name;
+        const SavedImage& image = gif->SavedImages[0];
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image.RasterBits)) << c.name;
+        GraphicsControlBlock control{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif, 0, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 7) << c.name;
+        DGifCloseFile(gif, &status);
+    }
 }
 
 TEST(GifRecording, TheSameRunGivesTheSameBytes)
