@@ -29,6 +29,7 @@
 #include "frontends/common/run_session.hpp"
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
+#include "frontends/recording/output_name.hpp"
 #include "frontends/recording/screenshot_recorder.hpp"
 #include "machine/machine.hpp"
 
@@ -58,6 +59,7 @@ struct Requested {
     const char* option;
     const std::string* path;
     std::optional<frontends::OutputFile>* file;
+    frontends::OutputFormat format;
 };
 
 // Every output is found and checked before any is created, and every one is
@@ -68,12 +70,14 @@ struct Requested {
 frontends::ErrorOr<OutputFiles> create_outputs(const app::Options& options)
 {
     OutputFiles files;
-    const Requested requested[] = {{"--trace", &options.trace_path, &files.trace},
-                                   {"--record", &options.record_path, &files.record},
-                                   {"--screenshot", &options.screenshot_path, &files.screenshot}};
+    const Requested requested[] = {{"--trace", &options.trace_path, &files.trace, frontends::OutputFormat::trace},
+                                   {"--record", &options.record_path, &files.record, frontends::OutputFormat::gif},
+                                   {"--screenshot", &options.screenshot_path, &files.screenshot, frontends::OutputFormat::png}};
     std::vector<std::pair<const Requested*, frontends::OutputPlace>> places;
     for (const Requested& output : requested) {
         if (output.path->empty()) continue;
+        if (const auto named = frontends::check_output_name(output.option, *output.path, output.format); named.is_error())
+            return named.error();
         frontends::ErrorOr<frontends::OutputPlace> place = frontends::locate_output(*output.path);
         if (place.is_error()) return place.error();
         for (const auto& [earlier, earlier_place] : places)
@@ -142,7 +146,6 @@ int main(int argc, char** argv)
         screenshot.emplace(std::move(*screenshot_file), options.phosphor, at_dots, options.crystal, options.view);
     }
 
-    bool trace_flushed = true;
     std::string report;
     frontends::RunEnded ending;
     {
@@ -159,7 +162,7 @@ int main(int argc, char** argv)
         session.keep_from_text(options.keys);  // checked with the options
         if (options.start_seconds) session.seek(*options.start_seconds);
         ending = session.run(run_demonstration);
-        trace_flushed = pc.flush_trace();
+        pc.flush_trace();  // a failure stays on the stream, for the commit to tell
     }
     int exit_status = ending.exit_status;
     display.front_end.reset();
@@ -183,12 +186,7 @@ int main(int argc, char** argv)
     if (!report_written || std::fflush(stdout) != 0 || std::ferror(stdout))
         output_failed(frontends::Error(std::string("writing the report to standard output failed") +
                                        (errno != 0 ? std::string(": ") + std::strerror(errno) : "")));
-    if (trace_file && !trace_flushed) {
-        trace_file->discard();
-        output_failed(frontends::Error("writing the trace to " + options.trace_path + " failed"));
-    } else if (trace_file) {
-        check(trace_file->commit());
-    }
+    if (trace_file) check(trace_file->commit());  // fails, with the reason, if the trace's writes did
     if (recorder) check(recorder->finish());
     if (screenshot) check(screenshot->finish());
     // A signal while the outputs were being finished still ends the program as a signal does.

@@ -246,11 +246,19 @@ void Machine::finish_frame()
 void Machine::hand_out_last_frame()
 {
     if (observers_.empty()) return;
-    std::swap(picture_, last_picture_);
-    card_.scan_out(picture_, frames_finished_);
-    find_changed_rows();
+    const bool wanted = std::any_of(observers_.begin(), observers_.end(), [this](const FrameObserver* observer) {
+        return observer->wants_picture(last_frame_end_dots_, card_.video_enabled());
+    });
     const bool text_mode = !card_.graphics() && card_.video_enabled();
-    if (text_mode) card_.read_text(text_, frames_finished_);
+    if (wanted) {
+        std::swap(picture_, last_picture_);
+        card_.scan_out(picture_, frames_finished_);
+        find_changed_rows();
+        if (text_mode) card_.read_text(text_, frames_finished_);
+    } else {
+        // Nothing scanned out: the rows count as changed against the last picture handed out.
+        changed_rows_.assign(static_cast<std::size_t>(picture_.height), 0);
+    }
     const Frame frame{picture_,
                       text_mode ? &text_ : nullptr,
                       changed_rows_,

@@ -58,6 +58,11 @@ class FrameObserver {
 public:
     virtual ~FrameObserver() = default;
     virtual void on_frame(const Frame& frame) = 0;
+    // Asked before a frame's picture is scanned out, with when the frame ends
+    // and whether its video is on: an observer that says no must not read
+    // that frame's picture and text, which are scanned out only when some
+    // observer wants them.
+    virtual bool wants_picture(std::uint64_t /*end_dots*/, bool /*video_enabled*/) const { return true; }
 };
 
 // Where keystrokes come from: a window, a terminal, a scripted user.

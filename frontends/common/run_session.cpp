@@ -404,6 +404,14 @@ void RunSession::on_frame(const machine::Frame& frame)
     front_end_->on_frame(whole);
 }
 
+bool RunSession::wants_picture(std::uint64_t end_dots, bool video_enabled) const
+{
+    if (front_end_ != nullptr && !target_dots_) return true;
+    return std::any_of(recorders_.begin(), recorders_.end(), [&](const machine::FrameObserver* recorder) {
+        return recorder->wants_picture(end_dots, video_enabled);
+    });
+}
+
 void RunSession::tell_status()
 {
     status_.frame = pc_.frames_finished();

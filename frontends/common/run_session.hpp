@@ -120,6 +120,7 @@ private:
     void before_key_check(machine::Keyboard& keyboard) override;
     void wait_for_keys() override;
     void on_frame(const machine::Frame& frame) override;
+    bool wants_picture(std::uint64_t end_dots, bool video_enabled) const override;
     void tell_status();
     std::string seek_to(std::uint64_t dots);
     void start_run_again();

@@ -48,11 +48,10 @@ Rectangle changed_rectangle(const machine::Picture& before, const machine::Pictu
 }
 
 // Palette entries: black, the phosphor, its intense tint, and the index
-// that leaves a pixel as shown (a GIF palette holds a power of two; four
-// entries take the smallest code size there is, 2 bits).
-constexpr int palette_size = 4;
-constexpr int colour_resolution = 2;  // bits a palette index takes
-constexpr GifPixelType unchanged = 3;
+// that leaves a pixel as shown (four entries take the smallest code size
+// there is, 2 bits).
+constexpr std::uint8_t unchanged = 3;
+static_assert(GifEncoder::palette_size == 4);
 
 // Each bit of a byte as a byte of its own, 0 or 1, the leftmost pixel first.
 constexpr auto bytes_of_bits = [] {
@@ -62,32 +61,79 @@ constexpr auto bytes_of_bits = [] {
     return table;
 }();
 
-// The palette indices of row y's pixels in the picture's bytes `first` to
-// `end`, eight at a time (a lit pixel 1, 2 if intense, 0 if dark): reading
-// the pixels is most of a recording's time.
-void put_indices(const machine::Picture& picture, int y, int first, int end, GifPixelType* out)
+// The palette indices of a byte's eight pixels, one a byte, the leftmost
+// first (a lit pixel 1, 2 if intense, 0 if dark).
+std::uint64_t indices_of(std::uint8_t lit_bits, std::uint8_t intense_bits)
 {
-    const auto row = static_cast<std::size_t>(y * picture.stride);
-    for (auto byte = row + static_cast<std::size_t>(first); byte < row + static_cast<std::size_t>(end); ++byte, out += 8) {
-        std::uint64_t lit = 0, intense = 0;
-        std::memcpy(&lit, bytes_of_bits[picture.bits[byte]].data(), 8);
-        std::memcpy(&intense, bytes_of_bits[picture.intense[byte]].data(), 8);
-        const std::uint64_t indices = lit + (lit & intense);  // no byte carries into the next
-        std::memcpy(out, &indices, 8);
+    std::uint64_t lit = 0, intense = 0;
+    std::memcpy(&lit, bytes_of_bits[lit_bits].data(), 8);
+    std::memcpy(&intense, bytes_of_bits[intense_bits].data(), 8);
+    return lit + (lit & intense);  // no byte carries into the next
+}
+
+constexpr std::uint64_t eight_unchanged = 0x0303030303030303u;
+
+// Whether row y's bytes `first` to `end` are the same in both pictures.
+bool row_unchanged(const machine::Picture& now, const machine::Picture& before, int y, int first, int end)
+{
+    const auto at = static_cast<std::size_t>(y * now.stride + first), length = static_cast<std::size_t>(end - first);
+    return std::memcmp(now.bits.data() + at, before.bits.data() + at, length) == 0 &&
+           std::memcmp(now.intense.data() + at, before.intense.data() + at, length) == 0;
+}
+
+// Row y's pixels `left` to `right` (exclusive) as they are sent, into `out`
+// from its byte `left % 8` on: a pixel whose index changed in its own
+// index, an unchanged one transparent unless it continues the run of the
+// index just sent. `previous` is the index sent last, carried from row to
+// row. Whole bytes of unchanged pixels, most of a frame, go eight at a time.
+void put_sent_row(const machine::Picture& now, const machine::Picture& before, bool first, int y, int left, int right,
+                  std::uint8_t& previous, std::uint8_t* out)
+{
+    const auto row = static_cast<std::size_t>(y * now.stride);
+    const int first_byte = left / 8, end_byte = (right + 7) / 8;
+    for (int byte = first_byte; byte < end_byte; ++byte, out += 8) {
+        const std::size_t at = row + static_cast<std::size_t>(byte);
+        const std::uint8_t lit = now.bits[at], was_lit = before.bits[at];
+        // Where the index differs: lit or dark, or intense or not while lit.
+        const auto differs = first ? std::uint8_t{0xFF}
+                                   : static_cast<std::uint8_t>((lit ^ was_lit) | ((now.intense[at] ^ before.intense[at]) & lit & was_lit));
+        const int from = byte == first_byte ? left % 8 : 0, to = byte * 8 + 8 > right ? right - byte * 8 : 8;
+        const bool whole = from == 0 && to == 8;
+        if (whole && differs == 0 && previous == unchanged) {
+            std::memcpy(out, &eight_unchanged, 8);
+            continue;
+        }
+        const std::uint64_t indices = indices_of(lit, now.intense[at]);
+        if (whole && differs == 0) {
+            // The run of the index sent last goes on while the pixels are of it; then all transparent.
+            const std::uint64_t run = previous * 0x0101010101010101u, other = indices ^ run;
+            const int kept = other == 0 ? 64 : __builtin_ctzll(other) / 8 * 8;
+            const std::uint64_t mask = kept == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kept) - 1;
+            const std::uint64_t sent = (run & mask) | (eight_unchanged & ~mask);
+            std::memcpy(out, &sent, 8);
+            if (kept != 64) previous = unchanged;
+            continue;
+        }
+        if (whole && differs == 0xFF) {
+            std::memcpy(out, &indices, 8);
+            previous = static_cast<std::uint8_t>(indices >> 56);
+            continue;
+        }
+        for (int k = from; k < to; ++k) {
+            const auto pixel = static_cast<std::uint8_t>(indices >> (8 * k));
+            const std::uint8_t sent = (differs & (0x80 >> k)) != 0 || pixel == previous ? pixel : unchanged;
+            out[k] = sent;
+            previous = sent;
+        }
     }
 }
 
 // The header's pixel aspect byte, 64 times width over height less 15, for a
 // pixel `across` wide and `down` tall.
-GifByteType aspect_byte(double across, double down) { return static_cast<GifByteType>(std::lround(across * 64 / down - 15)); }
+std::uint8_t aspect_byte(double across, double down) { return static_cast<std::uint8_t>(std::lround(across * 64 / down - 15)); }
 
 // The card's pixel: 720 of them across a 4:3 screen's width, 348 down its height.
 constexpr double card_pixel_width = 29, card_pixel_height = 45;
-
-int write_to_stream(GifFileType* gif, const GifByteType* bytes, int length)
-{
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(gif->UserData)));
-}
 
 }  // namespace
 
@@ -131,40 +177,24 @@ GifRecorder::GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape,
     start();
 }
 
-GifRecorder::~GifRecorder()
-{
-    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
-}
-
-void GifRecorder::fail(const char* what)
-{
-    if (!failure_) failure_ = Error("writing " + file_.target() + " failed: " + what);
-}
-
 void GifRecorder::start()
 {
-    int status = 0;
-    gif_ = EGifOpen(file_.stream(), write_to_stream, &status);
-    if (gif_ == nullptr) return fail(GifErrorString(status));
-    EGifSetGifVersion(gif_, true);  // the loop and delays need GIF89a
-    gif_->AspectByte = aspect_byte(card_pixel_width / block_width_, card_pixel_height / block_height_);
-    GifColorType colours[palette_size] = {};
+    std::array<GifEncoder::Colour, GifEncoder::palette_size> palette{};
     for (const machine::Level level : {machine::Level::normal, machine::Level::intense}) {
         const Colour colour = level_colour(phosphor_, level);
-        colours[static_cast<int>(level)] = {colour.red, colour.green, colour.blue};
+        palette[static_cast<std::size_t>(level)] = {colour.red, colour.green, colour.blue};
     }
-    ColorMapObject* palette = GifMakeMapObject(palette_size, colours);
-    const int put = EGifPutScreenDesc(gif_, width_ * block_width_, height_ * block_height_, colour_resolution, 0, palette);
-    GifFreeMapObject(palette);
-    if (put == GIF_ERROR) return fail(GifErrorString(gif_->Error));
-    // NETSCAPE2.0 block: loop count 0, for ever.
-    static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    static const GifByteType loop_forever[] = {1, 0, 0};
-    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, sizeof application, application) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, sizeof loop_forever, loop_forever) == GIF_ERROR ||
-        EGifPutExtensionTrailer(gif_) == GIF_ERROR)
-        fail(GifErrorString(gif_->Error));
+    encoder_.header(bytes_, width * block_width_, height * block_height_,
+                    aspect_byte(card_pixel_width / block_width_, card_pixel_height / block_height_), palette);
+    encoder_.loop_forever(bytes_);
+}
+
+// What is coded goes to the file a frame at a time.
+void GifRecorder::write_out()
+{
+    if (!failure_ && std::fwrite(bytes_.data(), 1, bytes_.size(), file_.stream()) != bytes_.size())
+        failure_ = file_.write_failure();
+    bytes_.clear();
 }
 
 void GifRecorder::on_frame(const machine::Frame& frame)
@@ -216,37 +246,33 @@ void GifRecorder::put_frame(int delay)
     Rectangle changed = first ? Rectangle{0, 0, width_, height_} : changed_rectangle(shown_, pending_);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = delay;
-    control.TransparentColor = first ? NO_TRANSPARENT_COLOR : unchanged;
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
     const int across = changed.right - changed.left;
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif_, changed.left * block_width_, changed.top * block_height_, across * block_width_,
-                         (changed.bottom - changed.top) * block_height_, false, nullptr) == GIF_ERROR)
-        return fail(GifErrorString(gif_->Error));
+    encoder_.begin_frame(bytes_, {changed.left * block_width_, changed.top * block_height_, across * block_width_,
+                                  (changed.bottom - changed.top) * block_height_, delay,
+                                  first ? std::nullopt : std::optional<std::uint8_t>(unchanged)});
     // The rectangle's pixels within whole bytes of the pictures, from `skip` on.
     const int first_byte = changed.left / 8, end_byte = (changed.right + 7) / 8;
     const auto skip = static_cast<std::size_t>(changed.left % 8);
-    std::vector<GifPixelType> now(static_cast<std::size_t>((end_byte - first_byte) * 8)), before(now.size()),
-        row(static_cast<std::size_t>(across * block_width_));
-    GifPixelType previous = unchanged;
+    sent_.resize(static_cast<std::size_t>((end_byte - first_byte) * 8));
+    if (block_width_ != 1) row_.resize(static_cast<std::size_t>(across * block_width_));
+    std::uint8_t previous = unchanged;
+    const std::size_t sent_width = static_cast<std::size_t>(across * block_width_);
     for (int y = changed.top; y < changed.bottom; ++y) {
-        put_indices(pending_, y, first_byte, end_byte, now.data());
-        put_indices(shown_, y, first_byte, end_byte, before.data());
-        for (std::size_t x = 0; x < static_cast<std::size_t>(across); ++x) {
-            const GifPixelType pixel = now[skip + x];
-            const GifPixelType sent = first || pixel == previous || pixel != before[skip + x] ? pixel : unchanged;
-            if (block_width_ == 1) row[x] = sent;
-            else std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x) * block_width_, block_width_, sent);
-            previous = sent;
+        if (!first && previous == unchanged && row_unchanged(pending_, shown_, y, first_byte, end_byte)) {
+            for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_run(unchanged, sent_width);
+            continue;
         }
-        for (int repeat = 0; repeat < block_height_; ++repeat)
-            if (EGifPutLine(gif_, row.data(), static_cast<int>(row.size())) == GIF_ERROR)
-                return fail(GifErrorString(gif_->Error));
+        put_sent_row(pending_, shown_, first, y, changed.left, changed.right, previous, sent_.data());
+        const std::uint8_t* row = sent_.data() + skip;
+        if (block_width_ != 1) {
+            for (std::size_t x = 0; x < static_cast<std::size_t>(across); ++x)
+                std::fill_n(row_.begin() + static_cast<std::ptrdiff_t>(x) * block_width_, block_width_, row[x]);
+            row = row_.data();
+        }
+        for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_pixels(row, sent_width);
     }
+    encoder_.end_frame();
+    write_out();
     shown_.bits = pending_.bits;
     shown_.intense = pending_.intense;
     ++frames_written_;
@@ -255,16 +281,13 @@ void GifRecorder::put_frame(int delay)
 ErrorOr<void> GifRecorder::finish()
 {
     if (!pending_.bits.empty()) {
-        // The last frame stays up for the one frame the card showed it, at least.
-        put_pending(std::max<std::int64_t>(shortest_delay, latest_ + shortest_delay - pending_start_));
+        // The last frame stays up for the one frame the card showed it at
+        // least, and then as long as it takes to read it.
+        put_pending(std::max<std::int64_t>(shortest_delay, latest_ + shortest_delay - pending_start_) + last_frame_delay);
         pending_.bits.clear();
     }
-    if (gif_ != nullptr) {
-        int status = 0;
-        // EGifCloseFile writes the trailer and frees the handle; the stream stays ours.
-        if (EGifCloseFile(gif_, &status) == GIF_ERROR) fail(GifErrorString(status));
-        gif_ = nullptr;
-    }
+    encoder_.trailer(bytes_);
+    write_out();
     if (failure_) {
         file_.discard();
         return *failure_;

@@ -3,14 +3,15 @@
 // normal and intense colours on black. Each frame sends only the rectangle
 // that changed, its unchanged pixels transparent; identical frames are
 // merged, and the delays come from rounded cumulative timestamps, so the
-// recording keeps the card's time however long it runs.
+// recording keeps the card's time however long it runs; the last frame is
+// held a few seconds more, so that a viewer shows it long enough to be read.
 #include <cstdint>
 #include <optional>
-
-#include <gif_lib.h>
+#include <vector>
 
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/recording/gif_encoder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "frontends/recording/recording_shape.hpp"
 #include "frontends/recording/recording_view.hpp"
@@ -29,13 +30,15 @@ public:
     // Viewers treat delays below two hundredths as "as slow as they like".
     static constexpr int shortest_delay = 2;
     static constexpr int longest_delay = 0xFFFF;  // the delay field's 16 bits
+    // The last frame (a whole run's: the report) stays this long, as a
+    // looping viewer would otherwise show it for a moment only.
+    static constexpr int last_frame_delay = 500;
 
     // Its delays count the card's time, in ticks of `dot_clock`.
     GifRecorder(OutputFile file, Colour phosphor, RecordingShape shape = RecordingShape::card,
                 machine::DotClock dot_clock = machine::crystal_16_000, RecordingView view = RecordingView::card);
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
-    ~GifRecorder() override;
 
     void on_frame(const machine::Frame& frame) override;
     // Writes the last frame, closes the file and renames it onto the target;
@@ -46,7 +49,7 @@ private:
     void start();
     void put_pending(std::int64_t delay);  // in hundredths of a second
     void put_frame(int delay);
-    void fail(const char* what);
+    void write_out();
 
     OutputFile file_;
     Colour phosphor_;
@@ -54,7 +57,9 @@ private:
     ViewDrawer views_;
     int width_ = width, height_ = height;  // the view's, in the card's pixels
     int block_width_ = 1, block_height_ = 1;  // GIF pixels for each card pixel
-    GifFileType* gif_ = nullptr;
+    GifEncoder encoder_;
+    std::vector<std::uint8_t> bytes_;  // coded and not yet written
+    std::vector<std::uint8_t> sent_, row_;  // a row's palette indices as sent, and widened to the shape
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
     machine::Picture pending_;  // the next frame to write, once its delay is known

@@ -18,11 +18,13 @@ namespace frontends {
 
 namespace {
 
+std::string reason(int error_number) { return error_number != 0 ? std::strerror(error_number) : "write error"; }
+
 // The reason is the error number the failing call left, or a plain
 // "write error" when a stream failed earlier without saying why.
 Error describe(const std::string& path, const char* what, int error_number = errno)
 {
-    return Error(what + (" " + path) + ": " + (error_number != 0 ? std::strerror(error_number) : "write error"));
+    return Error(what + (" " + path) + ": " + reason(error_number));
 }
 
 constexpr int most_links_followed = 40;  // as the kernel does
@@ -67,9 +69,9 @@ mode_t permissions_for_new_files()
     return 0666 & ~mask;
 }
 
-// Where a name with nothing there yet leads: through dangling symbolic links
-// to the name the file is to be created as.
-ErrorOr<std::string> follow_dangling_links(const std::string& target)
+// The name a file is written under: `target`, through the symbolic links it
+// ends in (dangling or not) to the name that is no link, or that has nothing there yet.
+ErrorOr<std::string> follow_links(const std::string& target)
 {
     std::string path = target;
     for (int followed = 0;; ++followed) {
@@ -78,7 +80,7 @@ ErrorOr<std::string> follow_dangling_links(const std::string& target)
             if (errno == ENOENT) return path;
             return describe(target, "cannot create");
         }
-        if (!S_ISLNK(status.st_mode)) return describe(target, "cannot create", ENOENT);  // came and went
+        if (!S_ISLNK(status.st_mode)) return path;
         if (followed == most_links_followed) return describe(target, "cannot create", ELOOP);
         std::string link(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), link.data(), link.size());
@@ -90,11 +92,51 @@ ErrorOr<std::string> follow_dangling_links(const std::string& target)
 
 }  // namespace
 
+// The stream's writes go through here, to keep the reason of the first that failed.
+struct OutputFile::Written {
+    int descriptor = -1;
+    int first_error = 0;
+
+    static ssize_t write(void* cookie, const char* bytes, std::size_t size)
+    {
+        auto& written = *static_cast<Written*>(cookie);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t length = ::write(written.descriptor, bytes + done, size - done);
+            if (length <= 0) {
+                if (written.first_error == 0) written.first_error = length < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<std::size_t>(length);
+        }
+        return static_cast<ssize_t>(done);
+    }
+    static int close(void* cookie)
+    {
+        auto& written = *static_cast<Written*>(cookie);
+        const int closed = ::close(std::exchange(written.descriptor, -1));
+        if (closed != 0 && written.first_error == 0) written.first_error = errno;
+        return closed;
+    }
+};
+
+OutputFile::OutputFile(std::string target, int descriptor) : target_(std::move(target)), written_(std::make_unique<Written>())
+{
+    written_->descriptor = descriptor;
+    stream_ = fopencookie(written_.get(), "wb", {nullptr, &Written::write, nullptr, &Written::close});
+}
+
+Error OutputFile::write_failure(int error_number) const
+{
+    const int first = written_ && written_->first_error != 0 ? written_->first_error : error_number;
+    return Error("writing " + target_ + " failed: " + reason(first));
+}
+
 bool OutputPlace::same_file(const OutputPlace& other) const
 {
     if (exists() != other.exists()) return false;
     if (exists()) return device == other.device && inode == other.inode;
-    return folder == other.folder && name == other.name;
+    return folder_device == other.folder_device && folder_inode == other.folder_inode && name == other.name;
 }
 
 bool OutputPlace::is_open_as(int descriptor) const
@@ -121,24 +163,18 @@ ErrorOr<OutputPlace> locate_output(const std::string& target)
         }
         if (!S_ISREG(status.st_mode)) return Error("cannot write " + target + ": it is not a regular file");
         place.kind = OutputPlace::Kind::regular_file;
-        char* resolved = realpath(target.c_str(), nullptr);
-        if (resolved == nullptr) return describe(target, "cannot write");
-        const std::string real = resolved;
-        std::free(resolved);
-        place.folder = folder_of(real);
-        place.name = name_of(real);
-        return place;
+    } else if (errno != ENOENT) {
+        return describe(target, "cannot create");
     }
-    if (errno != ENOENT) return describe(target, "cannot create");
-    const ErrorOr<std::string> path = follow_dangling_links(target);
+    const ErrorOr<std::string> path = follow_links(target);
     if (path.is_error()) return path.error();
     place.name = name_of(path.value());
     if (place.name.empty() || place.name == "." || place.name == "..")
         return Error("cannot write " + target + ": it names a folder");
-    char* folder = realpath(folder_of(path.value()).c_str(), nullptr);
-    if (folder == nullptr) return describe(target, "cannot create");
-    place.folder = folder;
-    std::free(folder);
+    place.folder = folder_of(path.value());
+    if (stat(place.folder.c_str(), &status) != 0) return describe(target, "cannot create");
+    place.folder_device = status.st_dev;
+    place.folder_inode = status.st_ino;
     return place;
 }
 
@@ -160,18 +196,23 @@ ErrorOr<OutputFile> OutputFile::create(const OutputPlace& place)
             close(descriptor);
             return Error("cannot write " + place.given + ": it changed while being opened");
         }
-        std::FILE* stream = fdopen(descriptor, "wb");
-        if (stream == nullptr) {
+        OutputFile file(place.given, descriptor);
+        if (file.stream_ == nullptr) {
             const Error error = describe(place.given, "cannot open");
             close(descriptor);
             return error;
         }
-        return OutputFile(place.given, stream);
+        return file;
     }
 
     const int folder = open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return describe(place.given, "cannot create");
-    long name_max = pathconf(place.folder.c_str(), _PC_NAME_MAX);
+    struct stat status {};
+    if (fstat(folder, &status) != 0 || status.st_dev != place.folder_device || status.st_ino != place.folder_inode) {
+        close(folder);
+        return Error("cannot write " + place.given + ": its folder changed while being opened");
+    }
+    long name_max = fpathconf(folder, _PC_NAME_MAX);
     if (name_max <= 0) name_max = NAME_MAX;
     std::string temporary;
     int descriptor = -1;
@@ -186,8 +227,8 @@ ErrorOr<OutputFile> OutputFile::create(const OutputPlace& place)
         return error;
     }
     const int listed = list_temporary(folder, temporary.c_str());
-    std::FILE* stream = fdopen(descriptor, "wb");
-    if (stream == nullptr) {
+    OutputFile file(place.given, descriptor);
+    if (file.stream_ == nullptr) {
         const Error error = describe(place.given, "cannot create");
         close(descriptor);
         unlinkat(folder, temporary.c_str(), 0);
@@ -195,7 +236,6 @@ ErrorOr<OutputFile> OutputFile::create(const OutputPlace& place)
         close(folder);
         return error;
     }
-    OutputFile file(place.given, stream);
     file.folder_ = folder;
     file.name_ = place.name;
     file.temporary_ = std::move(temporary);
@@ -205,6 +245,7 @@ ErrorOr<OutputFile> OutputFile::create(const OutputPlace& place)
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : target_(std::move(other.target_)),
+      written_(std::move(other.written_)),
       stream_(std::exchange(other.stream_, nullptr)),
       folder_(std::exchange(other.folder_, -1)),
       name_(std::move(other.name_)),
@@ -218,6 +259,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
     if (this != &other) {
         discard();
         target_ = std::move(other.target_);
+        written_ = std::move(other.written_);
         stream_ = std::exchange(other.stream_, nullptr);
         folder_ = std::exchange(other.folder_, -1);
         name_ = std::move(other.name_);
@@ -231,12 +273,12 @@ OutputFile::~OutputFile() { discard(); }
 
 ErrorOr<void> OutputFile::commit()
 {
-    if (stream_ == nullptr) return Error("writing failed for " + target_ + ": it was already closed");
+    if (stream_ == nullptr) return Error("writing " + target_ + " failed: it was already closed");
     errno = 0;
     bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
     if (written && folder_ >= 0) {
         // The old file's permissions and owner, where we may give them.
-        const int descriptor = fileno(stream_);
+        const int descriptor = written_->descriptor;
         struct stat old {};
         if (fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
             // Not ours to give, the owner stays us, and the group too unless we are in it.
@@ -254,8 +296,9 @@ ErrorOr<void> OutputFile::commit()
     const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
     if (!closed && failure == 0) failure = errno;
     if (!written || !closed) {
+        const Error error = write_failure(failure);
         discard();
-        return describe(target_, "writing failed for", failure);
+        return error;
     }
     if (folder_ >= 0) {
         if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {

@@ -13,8 +13,12 @@
 // The temporary name is "." + the target's name + ".partial-" + six random
 // characters, the target's name cut short when that would pass the folder's
 // limit on a name's length; while it exists it is listed for removal however
-// the program ends (frontends/common/interruption.hpp).
+// the program ends (frontends/common/interruption.hpp). The folder is opened
+// by the path given, not by an absolute one, so that an output works in a
+// working folder however deep. A failed write is told in one wording for
+// every output, with the reason the first failing write met.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -34,15 +38,17 @@ struct OutputPlace {
     };
     Kind kind = Kind::new_file;
     std::string given;   // as the user named it, for messages
-    std::string folder;  // for a file: its folder, with every symbolic link resolved
-    std::string name;    // and its name there
+    std::string folder;  // for a file: its folder, as a path from the working folder or from the root
+    std::string name;    // and its name there, past any symbolic link the path ends in
+    dev_t folder_device = 0;  // the folder itself, however it is reached (a bind mount, a link)
+    ino_t folder_inode = 0;
     dev_t device = 0;    // for what exists
     ino_t inode = 0;
 
     bool exists() const { return kind != Kind::new_file; }
     bool written_through() const { return kind == Kind::fifo || kind == Kind::device; }
     // The same file: the same device and inode when it exists, the same
-    // folder and name when it is still to be created.
+    // folder (by device and inode) and name when it is still to be created.
     bool same_file(const OutputPlace& other) const;
     // The file `descriptor` is open on, when it exists.
     bool is_open_as(int descriptor) const;
@@ -64,6 +70,9 @@ public:
 
     std::FILE* stream() { return stream_; }
     const std::string& target() const { return target_; }
+    // "writing <target> failed: <reason>", the reason the first failing
+    // write to stream() met, or else `error_number`'s.
+    Error write_failure(int error_number = 0) const;
     // Flushes, closes and (for a file) renames onto the target; an error,
     // with the temporary file removed, when any of it fails.
     ErrorOr<void> commit();
@@ -71,11 +80,14 @@ public:
     // has gone.
     void discard();
 
+    struct Written;  // what the stream's writes met
+
 private:
-    OutputFile(std::string target, std::FILE* stream) : target_(std::move(target)), stream_(stream) {}
+    OutputFile(std::string target, int descriptor);
     void forget_temporary();
 
     std::string target_;     // as given
+    std::unique_ptr<Written> written_;  // where it does not move with the file
     std::FILE* stream_ = nullptr;
     // For a file; unset when written straight through.
     int folder_ = -1;        // the target's folder, open

@@ -74,13 +74,22 @@ ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colo
     return {};
 }
 
+ErrorOr<void> write_png(OutputFile& file, const machine::Picture& picture, Colour phosphor,
+                        std::optional<PixelShape> pixel)
+{
+    if (const ErrorOr<void> written = write_png(file.stream(), picture, phosphor, pixel); written.is_error()) {
+        const Error error = std::ferror(file.stream()) ? file.write_failure() : Error(file.target() + ": " + written.error().message());
+        file.discard();
+        return error;
+    }
+    return file.commit();
+}
+
 ErrorOr<void> save_png(const std::string& path, const machine::Picture& picture, Colour phosphor)
 {
     ErrorOr<OutputFile> file = OutputFile::create(path);
     if (file.is_error()) return file.error();
-    if (const ErrorOr<void> written = write_png(file.value().stream(), picture, phosphor); written.is_error())
-        return Error(path + ": " + written.error().message());
-    return file.value().commit();
+    return write_png(file.value(), picture, phosphor);
 }
 
 }  // namespace frontends

@@ -32,6 +32,13 @@ inline constexpr PixelShape card_pixel{29, 45};
 ErrorOr<void> write_png(std::FILE* stream, const machine::Picture& picture, Colour phosphor,
                         std::optional<PixelShape> pixel = std::nullopt);
 
+class OutputFile;
+
+// Writes a PNG into `file` and commits it: an error, with nothing left,
+// when libpng or a write fails.
+ErrorOr<void> write_png(OutputFile& file, const machine::Picture& picture, Colour phosphor,
+                        std::optional<PixelShape> pixel = std::nullopt);
+
 // Writes a PNG through an OutputFile: complete under `path`, or nothing there.
 ErrorOr<void> save_png(const std::string& path, const machine::Picture& picture, Colour phosphor);
 

@@ -17,6 +17,11 @@ std::string seconds_text(std::uint64_t dots, machine::DotClock clock)
 
 }  // namespace
 
+bool ScreenshotRecorder::wants_picture(std::uint64_t end_dots, bool video_enabled) const
+{
+    return at_dots_ ? end_dots <= *at_dots_ : video_enabled;
+}
+
 void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 {
     last_end_dots_ = frame.end_dots;
@@ -44,11 +49,7 @@ ErrorOr<void> ScreenshotRecorder::finish()
     }
     const std::optional<PixelShape> pixel =
         views_.view() == RecordingView::card ? std::nullopt : std::optional<PixelShape>(card_pixel);
-    if (const ErrorOr<void> written = write_png(file_.stream(), last_, phosphor_, pixel); written.is_error()) {
-        file_.discard();
-        return Error(file_.target() + ": " + written.error().message());
-    }
-    return file_.commit();
+    return write_png(file_, last_, phosphor_, pixel);
 }
 
 }  // namespace frontends

@@ -24,6 +24,8 @@ public:
     }
 
     void on_frame(const machine::Frame& frame) override;
+    // Only a frame it may keep: one with video on, or one that ends by the chosen time.
+    bool wants_picture(std::uint64_t end_dots, bool video_enabled) const override;
     // An error, with no file left, when there is no such frame to write or
     // writing failed.
     ErrorOr<void> finish();

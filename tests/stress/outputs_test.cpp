@@ -8,18 +8,23 @@
 //   file, however spelt, are refused before anything is written, and so is an
 //   output on the file standard output goes to; closed standard streams, a
 //   closed pipe and signals (early ones, crashes) leave no temporary file and
-//   no output holding what was not its own; a name of 255 bytes works; and a
-//   file name's control characters are escaped in the message.
+//   no output holding what was not its own; a name of 255 bytes works; a
+//   file name's control characters are escaped in the message; a failed
+//   write says why, in one wording for every output; and a name whose
+//   extension says another picture format is refused.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -160,6 +165,7 @@ struct Scene {
     Launch launch;
     std::unique_ptr<FifoReader> reader;
     std::string skip;  // why the case cannot be made here
+    std::vector<std::function<void()>> undo;  // what the fixture must take down before its folder goes
 };
 
 struct Case {
@@ -210,6 +216,39 @@ bool is_device(const fs::path& path, mode_t type, dev_t number)
 }
 
 const dev_t null_device = makedev(1, 3);
+const dev_t full_device = makedev(1, 7);  // every write fails: No space left on device
+
+// `from` shown again at `to`, a folder of its own, as a bind mount: one
+// folder under two paths that no text comparison can tell are the same.
+void bind_mount(Scene& scene, const std::string& from, const std::string& to)
+{
+    fs::create_directory(scene.folder / from);
+    fs::create_directory(scene.folder / to);
+    if (mount((scene.folder / from).c_str(), (scene.folder / to).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        scene.skip = "bind mounts are not permitted here";
+        return;
+    }
+    scene.undo.push_back([path = scene.folder / to] { umount2(path.c_str(), MNT_DETACH); });
+}
+
+// One of the outputs written to a device that takes nothing: the failure
+// in the words every output's has, with the reason.
+Case full_device_case(const char* name, const char* option)
+{
+    return Case{name,
+                [option](Scene& scene) {
+                    make_device(scene, "full", S_IFCHR, full_device);
+                    scene.launch.arguments = quick({option, "full"});
+                },
+                exit_output_failed, {"writing full failed: " + std::string(std::strerror(ENOSPC))}, {"full"}};
+}
+
+// A name whose extension says another picture format than the option writes.
+Case contradicting_name(const char* name, const char* option, const char* path, const char* says)
+{
+    return Case{name, [option, path](Scene& scene) { scene.launch.arguments = quick({option, path}); }, exit_usage,
+                {std::string(option) + " " + path + ": the name says " + says}, {}};
+}
 
 void expect_reference_outputs(const fs::path& folder)
 {
@@ -311,6 +350,24 @@ const Case cases[] = {
          EXPECT_EQ(scene.reader->finish(), reference().trace) << "the reader did not get the whole trace";
          EXPECT_EQ(fs::status(scene.folder / "fifo").type(), fs::file_type::fifo);
      }},
+    {"gif_to_a_fifo_whose_reader_leaves",
+     [](Scene& scene) {
+         make_fifo(scene, "fifo", 1);
+         // A whole cycle's recording, more than the pipe holds.
+         scene.launch.arguments = {"--fast", "--display", "none", "--cycles", "1", "--record", "fifo"};
+     },
+     exit_output_failed, {"writing fifo failed: " + std::string(std::strerror(EPIPE))}, {"fifo"},
+     [](Scene& scene, const stress::Outcome&) { scene.reader->finish(); }},
+    full_device_case("trace_to_a_full_device", "--trace"),
+    full_device_case("gif_to_a_full_device", "--record"),
+    full_device_case("png_to_a_full_device", "--screenshot"),
+    contradicting_name("gif_named_png", "--record", "out.png", "PNG, but --record writes a GIF"),
+    contradicting_name("gif_named_jpeg_in_capitals", "--record", "out.JPEG", "JPEG, but --record writes a GIF"),
+    contradicting_name("png_named_gif", "--screenshot", "x.gif", "GIF, but --screenshot writes a PNG"),
+    contradicting_name("trace_named_gif", "--trace", "run.gif", "GIF, but --trace writes a text trace"),
+    {"names_that_say_no_other_format",
+     [](Scene& scene) { scene.launch.arguments = quick({"--trace", "run.log", "--record", "cycle", "--screenshot", "shot.PNG"}); },
+     0, {}, {"cycle", "run.log", "shot.PNG"}},
     {"fifo_whose_reader_leaves",
      [](Scene& scene) {
          make_fifo(scene, "fifo", 1);
@@ -417,6 +474,14 @@ const Case cases[] = {
           "link", "a", {"a", "link"}),
     clash("clash_via_dangling_symlink", [](Scene& scene) { fs::create_symlink("a", scene.folder / "link"); }, "a", "link",
           {"link"}),
+    clash("clash_new_file_through_a_bind_mount", [](Scene& scene) { bind_mount(scene, "real", "bound"); }, "real/a",
+          "bound/a", {"bound", "real"}),
+    clash("clash_existing_file_through_a_bind_mount",
+          [](Scene& scene) {
+              bind_mount(scene, "real", "bound");
+              write_file(scene.folder / "real" / "a", "old");
+          },
+          "real/a", "ABS/bound/a", {"bound", "real"}),
     clash("clash_via_hard_link",
           [](Scene& scene) {
               write_file(scene.folder / "a", "old");
@@ -510,6 +575,13 @@ TEST_P(Outputs, StatusOneLineAndWhatIsLeft)
         << "the ordinary run wrote nothing to compare with";
     const tests::ScratchFolder folder(std::string("outputs-") + c.name);
     Scene scene;
+    struct Undo {
+        Scene& scene;
+        ~Undo()
+        {
+            for (const auto& step : scene.undo) step();
+        }
+    } undo{scene};
     scene.folder = folder.path();
     scene.launch.directory = folder.path();
     c.prepare(scene);

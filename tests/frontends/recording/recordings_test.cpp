@@ -1,21 +1,31 @@
 // The recordings hold what the card showed: a GIF decoded with giflib gives,
 // frame by frame, pictures the card really showed at those times, with delays
-// that add up to the run's length; a PNG read back with libpng is the picture
+// that add up to the run's length and five seconds' hold of the last; a PNG read back with libpng is the picture
 // at one bit a pixel with the monitor's pixel shape; the same run gives the
-// same bytes; and an output file is either complete or absent.
+// same bytes; and an output file is either complete or absent, in a working
+// folder however deep.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "driver/run.hpp"
 #include "frontends/headless/scripted_user.hpp"
+#include "frontends/recording/gif_encoder.hpp"
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "frontends/recording/png_image.hpp"
@@ -186,8 +196,11 @@ void expect_shown_in_their_time(const std::vector<DecodedFrame>& decoded, const 
         EXPECT_TRUE(shown) << "GIF frame " << k << " at " << frame.start << "/100 s is no picture the card showed then";
     }
     EXPECT_EQ(decoded.back().picture, log.frames.back().picture);
-    // No drift: the delays add up to the run's length, to the hundredth.
-    EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay);
+    // The last picture, the report, stays up its frame and five seconds more, long enough to read it.
+    EXPECT_EQ(decoded.back().delay, frontends::GifRecorder::shortest_delay + 500);
+    // No drift: the delays add up to the run's length, to the hundredth, and that hold.
+    EXPECT_EQ(decoded.back().start + decoded.back().delay, log.frames.back().hundredths + frontends::GifRecorder::shortest_delay +
+                                                               frontends::GifRecorder::last_frame_delay);
 }
 
 TEST(GifRecording, EachFrameIsAPictureTheCardShowedInThatFramesTime)
@@ -215,7 +228,8 @@ TEST(GifRecording, WithTheOtherCrystalTheDelaysFollowItsFrameRate)
     const std::size_t text_frames = log.frames.size() - log.graphics_frames;
     // From the first frame's end to the last's: one frame fewer than were shown.
     const double seconds = double(log.graphics_frames) / 50.854 + double(text_frames) / 49.816 - 1 / 49.816;
-    const std::int64_t recorded = decoded.back().start + decoded.back().delay - frontends::GifRecorder::shortest_delay;
+    const std::int64_t recorded = decoded.back().start + decoded.back().delay - frontends::GifRecorder::shortest_delay -
+                                  frontends::GifRecorder::last_frame_delay;
     EXPECT_NEAR(double(recorded) / 100, seconds, 0.03) << log.graphics_frames << " graphics and " << text_frames << " text frames";
 }
 
@@ -284,6 +298,68 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     EXPECT_EQ(decoded.back().start, 150000) << "the lit picture comes 1,500 s in";
     EXPECT_EQ(decoded.back().picture, lit);
     EXPECT_EQ(decoded[decoded.size() - 2].picture, blank);
+}
+
+// The encoder's pixels decode, in giflib's decoder, to what was put in,
+// whatever they are: noise that fills the code table again and again (code
+// widths up to 12 bits, clear codes), runs far longer than the longest
+// string of their index, and runs of every index ended at every length,
+// given in pieces of any size as rows are.
+TEST(GifEncoder, PixelsComeBackAsPut)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<std::uint8_t> (*pixels)(std::size_t count);
+    };
+    const Case cases[] = {
+        {"noise", 720, 350,
+         [](std::size_t count) {
+             std::mt19937 random(18);
+             std::vector<std::uint8_t> pixels(count);
+             for (auto& pixel : pixels) pixel = static_cast<std::uint8_t>(random() % 4);
+             return pixels;
+         }},
+        {"one long run", 1440, 1050, [](std::size_t count) { return std::vector<std::uint8_t>(count, 3); }},
+        {"runs of every length", 640, 480,
+         [](std::size_t count) {
+             std::vector<std::uint8_t> pixels;
+             for (std::size_t length = 1; pixels.size() < count; ++length)
+                 pixels.insert(pixels.end(), std::min(length % 5000, count - pixels.size()),
+                               static_cast<std::uint8_t>(length % 4));
+             return pixels;
+         }},
+        {"a pixel", 1, 1, [](std::size_t) { return std::vector<std::uint8_t>{2}; }},
+    };
+    const tests::ScratchFolder folder("recordings");
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> pixels = c.pixels(static_cast<std::size_t>(c.width * c.height));
+        frontends::GifEncoder encoder;
+        std::vector<std::uint8_t> bytes;
+        encoder.header(bytes, c.width, c.height, 0, {});
+        encoder.begin_frame(bytes, {0, 0, c.width, c.height, 7, std::nullopt});
+        std::mt19937 random(19);
+        for (std::size_t at = 0; at < pixels.size();) {
+            const std::size_t piece = std::min<std::size_t>(random() % 3000 + 1, pixels.size() - at);
+            encoder.put_pixels(pixels.data() + at, piece);
+            at += piece;
+        }
+        encoder.end_frame();
+        encoder.trailer(bytes);
+        const std::string path = folder.file("encoded.gif");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        int status = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &status);
+        ASSERT_NE(gif, nullptr) << c.name;
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK) << c.name << ": " << GifErrorString(gif->Error);
+        ASSERT_EQ(gif->ImageCount, 1) << c.name;
+        const SavedImage& image = gif->SavedImages[0];
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image.RasterBits)) << c.name;
+        GraphicsControlBlock control{};
+        EXPECT_EQ(DGifSavedExtensionToGCB(gif, 0, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 7) << c.name;
+        DGifCloseFile(gif, &status);
+    }
 }
 
 TEST(GifRecording, TheSameRunGivesTheSameBytes)
@@ -383,6 +459,21 @@ std::string png_of(const tests::ScratchFolder& folder, const machine::Picture& p
     return contents(folder.file("expected.png"));
 }
 
+// Frames handed over as the machine does: the picture only when the recorder
+// wants it scanned out, else one it must never read (every other pixel lit).
+void show(frontends::ScreenshotRecorder& screenshot, const machine::Picture& picture, std::uint64_t end_dots,
+          bool graphics, bool video_enabled)
+{
+    static const machine::Picture unread = [] {
+        machine::Picture stale;
+        stale.resize(720, 348);
+        std::fill(stale.bits.begin(), stale.bits.end(), std::uint8_t{0xAA});
+        return stale;
+    }();
+    const bool wanted = screenshot.wants_picture(end_dots, video_enabled);
+    screenshot.on_frame(test_support::WholeFrame(wanted ? picture : unread, end_dots, graphics, video_enabled));
+}
+
 TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterIt)
 {
     const tests::ScratchFolder folder("recordings");
@@ -394,16 +485,16 @@ TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterI
     text.bits[7] = 0x0F;
     {
         frontends::ScreenshotRecorder screenshot(create(folder.file("text.png")), frontends::green_phosphor);
-        screenshot.on_frame(test_support::WholeFrame(graphics, 100, true, true));
-        screenshot.on_frame(test_support::WholeFrame(dark, 150, true, false));  // a mode switch with video off
-        screenshot.on_frame(test_support::WholeFrame(text, 200, false, true));
+        show(screenshot, graphics, 100, true, true);
+        show(screenshot, dark, 150, true, false);  // a mode switch with video off
+        show(screenshot, text, 200, false, true);
         ASSERT_EQ(failure(screenshot.finish()), "");
     }
     EXPECT_EQ(contents(folder.file("text.png")), png_of(folder, text));
     {
         frontends::ScreenshotRecorder screenshot(create(folder.file("graphics.png")), frontends::green_phosphor);
-        screenshot.on_frame(test_support::WholeFrame(graphics, 100, true, true));
-        screenshot.on_frame(test_support::WholeFrame(dark, 150, false, false));
+        show(screenshot, graphics, 100, true, true);
+        show(screenshot, dark, 150, false, false);
         ASSERT_EQ(failure(screenshot.finish()), "");
     }
     EXPECT_EQ(contents(folder.file("graphics.png")), png_of(folder, graphics)) << "dark frames are not pictures";
@@ -428,9 +519,9 @@ TEST(ScreenshotRecorder, AtAnEmulatedTimeTakesTheFrameShowingThen)
                           Case{300, nullptr, "before"}}) {
         const std::string name = folder.file("at-" + std::to_string(c.at) + ".png");
         frontends::ScreenshotRecorder screenshot(create(name), frontends::green_phosphor, c.at);
-        screenshot.on_frame(test_support::WholeFrame(first, 100, true, true));
-        screenshot.on_frame(test_support::WholeFrame(second, 200, true, false));
-        screenshot.on_frame(test_support::WholeFrame(third, 300, true, true));
+        show(screenshot, first, 100, true, true);
+        show(screenshot, second, 200, true, false);
+        show(screenshot, third, 300, true, true);
         const std::string error = failure(screenshot.finish());
         if (c.expected == nullptr) {
             EXPECT_NE(error.find(c.why), std::string::npos) << c.at << ": " << error;
@@ -500,17 +591,64 @@ TEST(OutputFile, IsCompleteUnderItsNameOrNotThereAtAll)
     EXPECT_EQ(contents(folder.file("finished.gif")), "whole");
 }
 
-TEST(OutputFile, AFullDiskFailsTheCommitAndLeavesNothing)
+// A limit on a file's size stands in for a disk that fills: the write fails
+// with EFBIG (SIGXFSZ ignored, as the program does), the commit says so with
+// that reason, and neither the file nor its temporary is left.
+TEST(OutputFile, AFailedWriteFailsTheCommitWithItsReasonAndLeavesNothing)
 {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    // A file in a folder that cannot be written stands in for a disk that
-    // fills: the stream is pointed at /dev/full.
     const tests::ScratchFolder folder("recordings");
     auto file = create(folder.file("full.gif"));
-    ASSERT_NE(std::freopen("/dev/full", "wb", file.stream()), nullptr);
-    std::fputs("more than fits", file.stream());
-    EXPECT_NE(failure(file.commit()).find("full.gif"), std::string::npos);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string more_than_fits(4096, 'x');
+    std::fwrite(more_than_fits.data(), 1, more_than_fits.size(), file.stream());
+    const std::string message = failure(file.commit());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(message, "writing " + folder.file("full.gif").string() + " failed: " + std::strerror(EFBIG));
     EXPECT_TRUE(names_in(folder).empty());
 }
 
 }  // namespace
+
+// In a working folder whose path is longer than a path may be (PATH_MAX,
+// 4,096 bytes) an output still works as `echo > t` does there: a new file,
+// a file replaced, a symbolic link's target. The folder is made, and taken
+// down, a step at a time from the folder above.
+TEST(OutputFile, WorksInAWorkingFolderDeeperThanAPathHolds)
+{
+    const tests::ScratchFolder folder("recordings");
+    const int back = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    const std::string step(200, 'd');
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    int depth = 0;
+    for (; depth * (step.size() + 1) <= PATH_MAX; ++depth)
+        ASSERT_TRUE(mkdir(step.c_str(), 0700) == 0 && chdir(step.c_str()) == 0) << "at depth " << depth;
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        const char* written;  // the file that gets the content
+    };
+    const Case cases[] = {
+        {"new", [] {}, "new"},
+        {"old", [] { std::ofstream("old") << "before"; }, "old"},
+        {"link", [] { ASSERT_EQ(symlink("target", "link"), 0); }, "target"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        frontends::ErrorOr<frontends::OutputFile> file = frontends::OutputFile::create(c.name);
+        ASSERT_FALSE(file.is_error()) << c.name << ": " << file.error().message();
+        std::fputs("content", file.value().stream());
+        EXPECT_EQ(failure(file.value().commit()), "") << c.name;
+        EXPECT_EQ(contents(c.written), "content") << c.name;
+    }
+    for (const char* name : {"new", "old", "link", "target"}) unlink(name);
+    for (; depth > 0; --depth) ASSERT_TRUE(chdir("..") == 0 && rmdir(step.c_str()) == 0);
+    EXPECT_EQ(fchdir(back), 0);
+    close(back);
+}

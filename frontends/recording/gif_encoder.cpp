@@ -1,0 +1,216 @@
+#include "frontends/recording/gif_encoder.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace frontends {
+
+namespace {
+
+void put_word(std::vector<std::uint8_t>& out, int value)
+{
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+constexpr int code_size = 2;         // the bits of a palette index, the smallest LZW starts from
+constexpr std::uint8_t longest_block = 255;  // data sub-blocks hold 255 bytes at most
+
+// How many pixels from `pixels` on are `index`, eight at a time.
+std::size_t run_from(const std::uint8_t* pixels, std::size_t count, std::uint8_t index)
+{
+    const std::uint64_t eight = index * 0x0101010101010101u;
+    std::size_t length = 0;
+    for (; length + 8 <= count; length += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels + length, 8);
+        if (const std::uint64_t differs = word ^ eight; differs != 0)
+            return length + static_cast<std::size_t>(__builtin_ctzll(differs) / 8);
+    }
+    while (length < count && pixels[length] == index) ++length;
+    return length;
+}
+
+}  // namespace
+
+GifEncoder::GifEncoder()
+{
+    for (int index = 0; index < palette_size; ++index) {
+        run_code_[static_cast<std::size_t>(index)].resize(code_limit + 2);
+        run_code_[static_cast<std::size_t>(index)][1] = static_cast<std::uint16_t>(index);
+        run_length_[static_cast<std::size_t>(index)] = 1;
+        run_index_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(index);
+    }
+    clear_table();
+}
+
+void GifEncoder::header(std::vector<std::uint8_t>& out, int width, int height, std::uint8_t aspect,
+                        const std::array<Colour, palette_size>& palette) const
+{
+    static const char signature[] = "GIF89a";  // the loop and the delays need 89a
+    out.insert(out.end(), signature, signature + 6);
+    put_word(out, width);
+    put_word(out, height);
+    // A global palette of 2^2 entries, two bits of colour resolution.
+    out.push_back(0x80 | (code_size - 1) << 4 | (code_size - 1));
+    out.push_back(0);  // the background's index
+    out.push_back(aspect);
+    for (const Colour& colour : palette) out.insert(out.end(), {colour.red, colour.green, colour.blue});
+}
+
+void GifEncoder::loop_forever(std::vector<std::uint8_t>& out) const
+{
+    // The NETSCAPE2.0 application block: sub-block 1, loop count 0, for ever.
+    static const std::uint8_t block[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+    out.insert(out.end(), block, block + sizeof block);
+}
+
+void GifEncoder::begin_frame(std::vector<std::uint8_t>& out, const Frame& frame)
+{
+    // The graphics control block: left in place (disposal 1), the delay, the transparent index.
+    out.insert(out.end(), {0x21, 0xF9, 4, static_cast<std::uint8_t>(1 << 2 | (frame.transparent ? 1 : 0))});
+    put_word(out, frame.delay);
+    out.push_back(frame.transparent.value_or(0xFF));
+    out.push_back(0);
+    out.push_back(0x2C);  // the image descriptor, with no palette of its own
+    put_word(out, frame.left);
+    put_word(out, frame.top);
+    put_word(out, frame.width);
+    put_word(out, frame.height);
+    out.push_back(0);
+    out.push_back(code_size);
+
+    out_ = &out;
+    block_length_at_ = no_block;
+    bits_ = 0;
+    bit_count_ = 0;
+    current_ = -1;
+    clear_table();
+    put_code(clear_code);  // so that a decoder starts from a clear table too
+}
+
+// Only the rows of the codes given so far can hold anything.
+void GifEncoder::clear_table()
+{
+    std::fill_n(next_.begin(), free_code_ * palette_size, std::uint16_t{0});
+    std::fill_n(pair_.begin(), free_code_ * palette_size * palette_size, std::uint16_t{0});
+    longest_run_.fill(1);
+    free_code_ = first_free_code;
+    code_width_ = code_size + 1;
+    width_limit_ = 1 << code_width_;
+}
+
+// One pixel on from the current string: the longer string, or its code sent
+// and a new one started from the pixel.
+inline void GifEncoder::step(int pixel)
+{
+    const int entry = current_ * palette_size + pixel;
+    if (next_[static_cast<std::size_t>(entry)] != 0) {
+        current_ = next_[static_cast<std::size_t>(entry)];
+        return;
+    }
+    put_code(current_);
+    current_ = pixel;
+    if (free_code_ >= code_limit) {
+        put_code(clear_code);
+        clear_table();
+        return;
+    }
+    const int code = free_code_++;
+    next_[static_cast<std::size_t>(entry)] = static_cast<std::uint16_t>(code);
+    entry_of_[static_cast<std::size_t>(code)] = static_cast<std::uint16_t>(entry);
+    // The string less its last pixel, and that pixel: two steps from its parent's parent.
+    const int parent = entry / palette_size;
+    // A run one longer than the longest of its index so far (runs grow one at a time).
+    const auto at_parent = static_cast<std::size_t>(parent);
+    const bool longer_run = run_length_[at_parent] != 0 && run_index_[at_parent] == pixel;
+    run_length_[static_cast<std::size_t>(code)] = 0;
+    if (longer_run) {
+        const int length = ++longest_run_[static_cast<std::size_t>(pixel)];
+        run_code_[static_cast<std::size_t>(pixel)][static_cast<std::size_t>(length)] = static_cast<std::uint16_t>(code);
+        run_length_[static_cast<std::size_t>(code)] = static_cast<std::uint16_t>(length);
+        run_index_[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(pixel);
+    }
+    if (parent >= first_free_code) {
+        const int grandparent_entry = entry_of_[static_cast<std::size_t>(parent)];
+        pair_[static_cast<std::size_t>(grandparent_entry * palette_size + pixel)] = static_cast<std::uint16_t>(code);
+    }
+}
+
+void GifEncoder::put_pixels(const std::uint8_t* pixels, std::size_t count)
+{
+    std::size_t i = 0;
+    if (current_ < 0 && count > 0) current_ = pixels[i++];
+    while (i + 1 < count) {
+        const auto current = static_cast<std::size_t>(current_);
+        if (run_length_[current] != 0 && pixels[i] == run_index_[current]) {
+            const std::size_t more = run_from(pixels + i, count - i, pixels[i]);
+            put_run(pixels[i], more);
+            i += more;
+            continue;
+        }
+        const std::uint16_t two = pair_[static_cast<std::size_t>(current_ * palette_size * palette_size +
+                                                                  pixels[i] * palette_size + pixels[i + 1])];
+        if (two != 0) {
+            current_ = two;
+            i += 2;
+        } else {
+            step(pixels[i++]);
+        }
+    }
+    if (i < count) step(pixels[i]);
+}
+
+void GifEncoder::put_run(std::uint8_t index, std::size_t count)
+{
+    if (current_ < 0 && count > 0) current_ = index, --count;
+    while (count > 0) {
+        const auto current = static_cast<std::size_t>(current_);
+        if (const int length = run_length_[current]; length != 0 && run_index_[current] == index) {
+            const auto at_most = static_cast<std::size_t>(longest_run_[index] - length);
+            const std::size_t taken = std::min(count, at_most);
+            current_ = run_code_[index][static_cast<std::size_t>(length) + taken];
+            count -= taken;
+            if (count == 0) return;
+        }
+        step(index);  // one past the longest run there is: a new code
+        --count;
+    }
+}
+
+void GifEncoder::end_frame()
+{
+    put_code(current_);
+    put_code(end_code);
+    for (; bit_count_ > 0; bit_count_ -= 8, bits_ >>= 8) put_byte(static_cast<std::uint8_t>(bits_));
+    bit_count_ = 0;
+    if (block_length_at_ != no_block)
+        (*out_)[block_length_at_] = static_cast<std::uint8_t>(out_->size() - block_length_at_ - 1);
+    out_->push_back(0);  // the end of the image's data
+    out_ = nullptr;
+}
+
+// The width grows once the next code to be given needs a bit more, as giflib
+// (and so every decoder) has it: after the code that comes just before.
+void GifEncoder::put_code(int code)
+{
+    bits_ |= static_cast<std::uint64_t>(code) << bit_count_;
+    bit_count_ += code_width_;
+    for (; bit_count_ >= 8; bit_count_ -= 8, bits_ >>= 8) put_byte(static_cast<std::uint8_t>(bits_));
+    if (free_code_ >= width_limit_) width_limit_ = 1 << ++code_width_;
+}
+
+void GifEncoder::put_byte(std::uint8_t byte)
+{
+    std::vector<std::uint8_t>& out = *out_;
+    if (block_length_at_ == no_block || out.size() - block_length_at_ - 1 == longest_block) {
+        if (block_length_at_ != no_block) out[block_length_at_] = longest_block;
+        block_length_at_ = out.size();
+        out.push_back(0);
+    }
+    out.push_back(byte);
+}
+
+void GifEncoder::trailer(std::vector<std::uint8_t>& out) const { out.push_back(0x3B); }
+
+}  // namespace frontends

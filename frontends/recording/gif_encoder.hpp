@@ -1,0 +1,83 @@
+#pragma once
+// A GIF89a file's pieces for pictures of four colours, written into a byte
+// buffer: the header with its palette, the loop block, a frame's control
+// block and image, and the trailer.
+//
+// The LZW coder is made for our four-colour frames: with four symbols a
+// string's code and the next pixel index a table of 4096 x 4 codes directly,
+// a second table takes two pixels in one step, and a run of one index (most
+// of a frame: the pixels left as they were) goes to the longest string of
+// that index in one step; together several times faster than the hash table a general encoder keeps for 256
+// symbols. It codes exactly as giflib's encoder does (the same code widths,
+// a clear code when the table is full), so a recording's bytes are what
+// giflib made of the same frames.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace frontends {
+
+class GifEncoder {
+public:
+    static constexpr int palette_size = 4;  // two bits a pixel, the smallest code size there is
+
+    struct Colour {
+        std::uint8_t red, green, blue;
+    };
+    struct Frame {
+        int left, top, width, height;
+        int delay;                               // in hundredths of a second
+        std::optional<std::uint8_t> transparent; // the index that leaves a pixel as it was
+    };
+
+    // Appends to `out`.
+    void header(std::vector<std::uint8_t>& out, int width, int height, std::uint8_t aspect,
+                const std::array<Colour, palette_size>& palette) const;
+    void loop_forever(std::vector<std::uint8_t>& out) const;
+    // A frame, its pixels given row by row (indices below palette_size), in
+    // all width x height of them, before end_frame.
+    void begin_frame(std::vector<std::uint8_t>& out, const Frame& frame);
+    void put_pixels(const std::uint8_t* pixels, std::size_t count);
+    // `count` pixels of one index.
+    void put_run(std::uint8_t index, std::size_t count);
+
+    GifEncoder();
+    void end_frame();
+    void trailer(std::vector<std::uint8_t>& out) const;
+
+private:
+    static constexpr int clear_code = palette_size, end_code = clear_code + 1;
+    static constexpr int first_free_code = end_code + 1;
+    static constexpr int code_limit = 4095;  // the largest code; at it the table is cleared
+
+    void put_code(int code);
+    void put_byte(std::uint8_t byte);
+    void clear_table();
+    void step(int pixel);
+
+    std::vector<std::uint8_t>* out_ = nullptr;
+    // next_[code * 4 + pixel]: the code of that string and pixel, 0 for none;
+    // pair_[code * 16 + first * 4 + second], of the string and two pixels.
+    std::vector<std::uint16_t> next_ = std::vector<std::uint16_t>((code_limit + 1) * palette_size);
+    std::vector<std::uint16_t> pair_ = std::vector<std::uint16_t>((code_limit + 1) * palette_size * palette_size);
+    // For each code given, the entry of next_ it is in: its string less the last pixel, and the pixel.
+    std::vector<std::uint16_t> entry_of_ = std::vector<std::uint16_t>(code_limit + 1);
+    // The strings of one index only: run_code_[index][length], up to longest_run_[index];
+    // and each code's length as such a string, 0 for a string of more than one index.
+    std::array<std::vector<std::uint16_t>, palette_size> run_code_;
+    std::array<int, palette_size> longest_run_{};
+    std::vector<std::uint16_t> run_length_ = std::vector<std::uint16_t>(code_limit + 1);
+    std::vector<std::uint8_t> run_index_ = std::vector<std::uint8_t>(code_limit + 1);
+    int current_ = -1;  // the code of the string seen so far; -1 before a frame's first pixel
+    int free_code_ = first_free_code;
+    int code_width_ = 3;
+    int width_limit_ = 8;  // 1 << code_width_
+    std::uint64_t bits_ = 0;
+    int bit_count_ = 0;
+    static constexpr std::size_t no_block = SIZE_MAX;
+    std::size_t block_length_at_ = no_block;  // where the open sub-block's length byte is in `out_`
+};
+
+}  // namespace frontends
