@@ -119,6 +119,58 @@ inline std::uint8_t port_read(std::uint16_t port)
     return inside ? bus.inside_value : bus.outside_value;
 }
 
+class PortPoll {
+public:
+    explicit PortPoll(std::uint16_t port) : port_(port) { start(); }
+    PortPoll(const PortPoll&) = delete;
+    PortPoll& operator=(const PortPoll&) = delete;
+    ~PortPoll() { detail::bus.cycles = base_cycles_ - cycles_left_; }
+
+    std::uint8_t read()
+    {
+        if (__builtin_sub_overflow(cycles_left_, read_cycles_, &cycles_left_)) [[unlikely]] return read_at_change();
+        return value_;
+    }
+
+private:
+    // A countdown view of the clock while the port's value cannot change:
+    // the clock is `base_cycles_` less the cycles left, and the read that
+    // borrows is the first that may find another value or reach the
+    // deadline. A port not read inline has nothing left and costs one, so
+    // that every read is made the usual way.
+    void start()
+    {
+        using detail::bus;
+        const std::uint64_t now = bus.cycles;
+        if (port_ != bus.timed_port) {
+            base_cycles_ = now;
+            cycles_left_ = 0;
+            read_cycles_ = 1;
+            return;
+        }
+        const std::uint64_t edge = now < bus.window_start ? bus.window_start : now < bus.window_end ? bus.window_end : bus.deadline;
+        // The machine keeps the deadline ahead of the clock between reads.
+        base_cycles_ = (edge < bus.deadline ? edge : bus.deadline) - 1;
+        cycles_left_ = base_cycles_ - now;
+        read_cycles_ = bus.timed_port_cycles;
+        value_ = now >= bus.window_start && now < bus.window_end ? bus.inside_value : bus.outside_value;
+    }
+    // The read made the usual way from the clock as it stood before it.
+    std::uint8_t read_at_change()
+    {
+        detail::bus.cycles = base_cycles_ - (cycles_left_ + read_cycles_);
+        const std::uint8_t value = port_read(port_);
+        start();
+        return value;
+    }
+
+    std::uint16_t port_;
+    std::uint8_t value_ = 0;
+    std::uint64_t base_cycles_;
+    std::uint64_t cycles_left_;
+    std::uint64_t read_cycles_;
+};
+
 class Page1Run {
 public:
     Page1Run() { load(detail::start_page1_run()); }
