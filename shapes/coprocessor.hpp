@@ -23,7 +23,8 @@ public:
         const std::uint64_t whole = magnitude * significand_ >> shift_;
         const bool negative = (value < 0) != negative_;
         if (whole > (negative ? 32768u : 32767u)) return INT16_MIN;  // out of range: 8000h
-        return static_cast<std::int16_t>(negative ? -static_cast<std::int32_t>(whole) : static_cast<std::int32_t>(whole));
+        const auto whole_value = static_cast<std::int32_t>(whole);
+        return static_cast<std::int16_t>(negative ? -whole_value : whole_value);
     }
 
 private:

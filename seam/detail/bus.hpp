@@ -128,15 +128,18 @@ public:
 
     std::uint8_t read()
     {
-        if (__builtin_sub_overflow(cycles_left_, read_cycles_, &cycles_left_)) [[unlikely]] return read_at_change();
-        return value_;
+        if (__builtin_expect(cycles_left_ >= read_cycles_, 1)) {
+            cycles_left_ -= read_cycles_;
+            return value_;
+        }
+        return read_at_change();
     }
 
 private:
     // A countdown view of the clock while the port's value cannot change:
-    // the clock is `base_cycles_` less the cycles left, and the read that
-    // borrows is the first that may find another value or reach the
-    // deadline. A port not read inline has nothing left and costs one, so
+    // the clock is `base_cycles_` less the cycles left, and a read that costs
+    // more than is left is the first that may find another value or reach
+    // the deadline. A port not read inline has nothing left and costs one, so
     // that every read is made the usual way.
     void start()
     {
@@ -148,7 +151,9 @@ private:
             read_cycles_ = 1;
             return;
         }
-        const std::uint64_t edge = now < bus.window_start ? bus.window_start : now < bus.window_end ? bus.window_end : bus.deadline;
+        const std::uint64_t edge = now < bus.window_start ? bus.window_start
+                                   : now < bus.window_end  ? bus.window_end
+                                                           : bus.deadline;
         // The machine keeps the deadline ahead of the clock between reads.
         base_cycles_ = (edge < bus.deadline ? edge : bus.deadline) - 1;
         cycles_left_ = base_cycles_ - now;
@@ -158,7 +163,7 @@ private:
     // The read made the usual way from the clock as it stood before it.
     std::uint8_t read_at_change()
     {
-        detail::bus.cycles = base_cycles_ - (cycles_left_ + read_cycles_);
+        detail::bus.cycles = base_cycles_ - cycles_left_;
         const std::uint8_t value = port_read(port_);
         start();
         return value;
