@@ -7,7 +7,8 @@ namespace {
 
 void wait_for_sync_level(bool high)
 {
-    while (((pc::port_read(card_port::status) & card_port::vertical_sync) != 0) != high) {
+    pc::PortPoll status(card_port::status);
+    while (((status.read() & card_port::vertical_sync) != 0) != high) {
     }
 }
 

@@ -9,15 +9,7 @@ std::uint8_t pixel_mask = frame_buffer::leftmost_pixel;
 void locate_pixel(std::int16_t x, std::int16_t y)
 {
     pc::spend(pc::Work::locate_pixel);
-    pixel_x = x;
-    // Coordinates are taken as their 16-bit patterns: every shift is unsigned.
-    const auto ux = static_cast<std::uint16_t>(pixel_x);
-    const auto uy = static_cast<std::uint16_t>(y);
-    const auto bank_part = static_cast<std::uint16_t>((uy & 3u) * frame_buffer::bank_size);
-    const auto row_part = static_cast<std::uint16_t>((uy >> 2) * frame_buffer::bytes_per_row);
-    const auto byte_part = static_cast<std::uint16_t>(ux >> 3);
-    pixel_offset = static_cast<std::uint16_t>(bank_part + row_part + byte_part);
-    pixel_mask = static_cast<std::uint8_t>(frame_buffer::leftmost_pixel >> (ux & 7u));
+    move_pixel_cursor(x, y);
 }
 
 std::uint16_t pixel_address(std::int16_t x, std::int16_t y)

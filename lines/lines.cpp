@@ -67,9 +67,8 @@ struct clear_bits {
 };
 
 template <typename Write>
-void vertical_run(position at, std::int16_t start_y, std::int16_t y2)
+void vertical_run(pc::Page1Run& page, position at, std::int16_t start_y, std::int16_t y2)
 {
-    pc::Page1Run page;
     const auto d = static_cast<std::int16_t>(y2 - start_y);
     Write::write(page, at);
     if (d >= 0) {
@@ -86,9 +85,8 @@ void vertical_run(position at, std::int16_t start_y, std::int16_t y2)
 }
 
 template <typename Write>
-void horizontal_run(position at, std::int16_t start_x, std::int16_t x2)
+void horizontal_run(pc::Page1Run& page, position at, std::int16_t start_x, std::int16_t x2)
 {
-    pc::Page1Run page;
     const auto d = static_cast<std::int16_t>(x2 - start_x);
     Write::write(page, at);
     if (d > 0) {
@@ -105,9 +103,8 @@ void horizontal_run(position at, std::int16_t start_x, std::int16_t x2)
 }
 
 template <typename Write>
-void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t y2)
+void slanted_line(pc::Page1Run& page, position at, line_state& state, std::int16_t x2, std::int16_t y2)
 {
-    pc::Page1Run page;
     state.step_y = 1;
     auto dy = static_cast<std::int16_t>(y2 - state.start_y);
     if (dy < 0) {
@@ -123,19 +120,21 @@ void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t 
     const auto udx = static_cast<std::uint16_t>(dx), udy = static_cast<std::uint16_t>(dy);
     auto count = static_cast<std::uint16_t>((udx >= udy ? udx : udy) + 1);
     std::int16_t err = 0;
+    // Read once: the page's byte writes could otherwise be taken to change them.
+    const bool rightwards = state.step_x > 0, downwards = state.step_y > 0;
     Write::write(page, at);
     while (--count != 0) {
         // x moves when err is not negative; y moves when err is negative after that.
         bool move_y = true;
         if (err >= 0) {
             err = static_cast<std::int16_t>(err - dy);
-            if (state.step_x > 0) at.step_right();
+            if (rightwards) at.step_right();
             else at.step_left();
             move_y = err < 0;
         }
         if (move_y) {
             err = static_cast<std::int16_t>(err + dx);
-            if (state.step_y > 0) at.step_down();
+            if (downwards) at.step_down();
             else at.step_up();
         }
         Write::write(page, at);
@@ -145,15 +144,16 @@ void slanted_line(position at, line_state& state, std::int16_t x2, std::int16_t 
 template <typename Write>
 void walk_line(line_state& state, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
 {
-    pixel_address(x1, y1);
-    pc::spend(pc::Work::line_setup);
+    pc::Page1Run page;
+    pixel_address(page, x1, y1);
+    page.spend(pc::Work::line_setup);
     state.start_x = x1;
     state.start_y = y1;
     const position first{pixel_offset, pixel_mask};
     // The vertical test comes first, so a single point is a vertical run.
-    if (x2 == state.start_x) vertical_run<Write>(first, state.start_y, y2);
-    else if (y2 == state.start_y) horizontal_run<Write>(first, state.start_x, x2);
-    else slanted_line<Write>(first, state, x2, y2);
+    if (x2 == state.start_x) vertical_run<Write>(page, first, state.start_y, y2);
+    else if (y2 == state.start_y) horizontal_run<Write>(page, first, state.start_x, x2);
+    else slanted_line<Write>(page, first, state, x2, y2);
 }
 
 }  // namespace

@@ -47,6 +47,25 @@ std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t ma
     return value;
 }
 
+RunCountdown access_page1_in_run(PageAccess kind, std::uint16_t offset, std::uint8_t mask, std::uint64_t cycles_left)
+{
+    const bool direct = bus.direct_limit != 0;
+    end_page1_run(cycles_left);
+    access_page1(kind, offset, mask);
+    if (direct) reach_deadline();
+    else advance(bus.byte_access_cycles);
+    return start_page1_run();
+}
+
+RunCountdown spend_in_run(Work work, std::uint64_t cycles_left)
+{
+    const bool direct = bus.direct_limit != 0;
+    end_page1_run(cycles_left);
+    if (direct) reach_deadline();
+    else spend(work);
+    return start_page1_run();
+}
+
 }  // namespace detail
 
 // The string store clears as it goes, a slice at a time, so that a frame

@@ -97,7 +97,7 @@ void Machine::load_costs()
 {
     bus.byte_access_cycles = processor_->costs.byte_access;
     bus.timed_port_cycles = processor_->costs.port_read;
-    std::memcpy(bus.work_cycles, processor_->costs.work, sizeof bus.work_cycles);
+    std::memcpy(bus.work_cycles, &processor_->costs.work, sizeof bus.work_cycles);
 }
 
 void Machine::set_pace(Pace pace)

@@ -26,19 +26,55 @@ namespace machine {
 const Processor& processor_for(Speed speed)
 {
     static constexpr Processor pc_xt{
-        14'318'180, 3,
-        {40, {200, 150, 1'400}, 20, 30, 14, 30, 60'000, 300, 150, 1'500},
+        .hz_numerator = 14'318'180,
+        .hz_denominator = 3,
+        .costs = {
+            .byte_access = 40,
+            .work = {.locate_pixel = 200, .line_setup = 150, .circle_step = 1'400},
+            .port_write = 20,
+            .port_read = 30,
+            .zero_word = 14,
+            .busy_wait_count = 30,
+            .bios_set_mode = 60'000,
+            .bios_set_cursor = 300,
+            .bios_keyboard = 150,
+            .console_character = 1'500,
+        },
     };
     static constexpr Processor pc_at{
-        8'000'000, 1,
-        {14, {60, 50, 700}, 8, 12, 4, 11, 20'000, 120, 60, 500},
+        .hz_numerator = 8'000'000,
+        .hz_denominator = 1,
+        .costs = {
+            .byte_access = 14,
+            .work = {.locate_pixel = 60, .line_setup = 50, .circle_step = 700},
+            .port_write = 8,
+            .port_read = 12,
+            .zero_word = 4,
+            .busy_wait_count = 11,
+            .bios_set_mode = 20'000,
+            .bios_set_cursor = 120,
+            .bios_keyboard = 60,
+            .console_character = 500,
+        },
     };
     // Each operation counts one, so that the machine looks at the wall clock
     // every so many operations; a busy-wait's counts take the host's own time
     // already and count nothing.
     static constexpr Processor host{
-        1'000'000'000, 1,
-        {1, {1, 1, 1}, 1, 1, 1, 0, 1, 1, 1, 1},
+        .hz_numerator = 1'000'000'000,
+        .hz_denominator = 1,
+        .costs = {
+            .byte_access = 1,
+            .work = {.locate_pixel = 1, .line_setup = 1, .circle_step = 1},
+            .port_write = 1,
+            .port_read = 1,
+            .zero_word = 1,
+            .busy_wait_count = 0,
+            .bios_set_mode = 1,
+            .bios_set_cursor = 1,
+            .bios_keyboard = 1,
+            .console_character = 1,
+        },
     };
     switch (speed) {
     case Speed::pc: return pc_xt;

@@ -18,6 +18,9 @@ enum class Work : std::uint8_t {
 void port_write(std::uint16_t port, std::uint8_t value);
 // IN: one byte from an I/O port.
 inline std::uint8_t port_read(std::uint16_t port);
+// The same IN made again and again by one polling loop, with the clock held
+// in registers while it lasts; nothing else may use the seam until it ends.
+class PortPoll;
 
 // Page 1 byte at `offset` ORed with `mask`; past the page the write reaches nothing.
 inline void or_page1(std::uint16_t offset, std::uint8_t mask);
@@ -25,8 +28,9 @@ inline void or_page1(std::uint16_t offset, std::uint8_t mask);
 inline void and_not_page1(std::uint16_t offset, std::uint8_t mask);
 // Page 1 byte at `offset` read and ANDed with `mask`; an undecoded address reads FFh.
 inline std::uint8_t test_page1(std::uint16_t offset, std::uint8_t mask);
-// The same OR and AND made by one loop, with the page and the clock held in
-// registers while it lasts; nothing else may use the seam until it ends.
+// The same OR and AND, and the processor's work between them, made by one
+// loop with the page and the clock held in registers while it lasts; nothing
+// else may use the seam until it ends.
 class Page1Run;
 // REP STOSW: `count` zero words stored from `offset` upwards in page 1.
 void store_zero_words(std::uint16_t offset, std::uint16_t count);

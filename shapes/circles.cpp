@@ -1,5 +1,6 @@
 #include "shapes/circles.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -16,27 +17,32 @@ constexpr double limit_fraction = 0.75;  // steps run to three quarters of the r
 std::int16_t add(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); }
 std::int16_t subtract(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
-template <void (*plot)(std::int16_t, std::int16_t)>
+template <void (*plot)(pc::Page1Run&, std::int16_t, std::int16_t)>
 void walk_circle(std::int16_t xc, std::int16_t yc, std::int32_t r)
 {
+    pc::Page1Run page;
     const auto limit = static_cast<std::uint16_t>(static_cast<std::int64_t>(static_cast<double>(r) * limit_fraction));
     const std::int32_t rr = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) * static_cast<std::uint32_t>(r));
+    Scaling scaled(circle_aspect);
     // The counter is wider than the limit, so that a limit of FFFFh still ends.
     for (std::uint32_t i = 0; i <= limit; ++i) {
-        pc::spend(pc::Work::circle_step);
+        page.spend(pc::Work::circle_step);
+        // Read afresh at every step; taken apart again only when it changed.
+        if (std::bit_cast<std::uint64_t>(circle_aspect) != std::bit_cast<std::uint64_t>(scaled.factor()))
+            scaled = Scaling(circle_aspect);
         const auto step = static_cast<std::int16_t>(i);
         const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(rr) - i * i);
         const std::int16_t s = truncate_root(std::sqrt(static_cast<double>(d)));
-        const std::int16_t sy = scale(s, circle_aspect);
-        plot(add(xc, step), add(yc, sy));
-        plot(subtract(xc, step), add(yc, sy));
-        plot(add(xc, step), subtract(yc, sy));
-        plot(subtract(xc, step), subtract(yc, sy));
-        const std::int16_t iy = scale(static_cast<std::int32_t>(i), circle_aspect);  // the counter is unsigned
-        plot(add(xc, s), add(yc, iy));
-        plot(subtract(xc, s), add(yc, iy));
-        plot(add(xc, s), subtract(yc, iy));
-        plot(subtract(xc, s), subtract(yc, iy));
+        const std::int16_t sy = scaled(s);
+        plot(page, add(xc, step), add(yc, sy));
+        plot(page, subtract(xc, step), add(yc, sy));
+        plot(page, add(xc, step), subtract(yc, sy));
+        plot(page, subtract(xc, step), subtract(yc, sy));
+        const std::int16_t iy = scaled(static_cast<std::int32_t>(i));  // the counter is unsigned
+        plot(page, add(xc, s), add(yc, iy));
+        plot(page, subtract(xc, s), add(yc, iy));
+        plot(page, add(xc, s), subtract(yc, iy));
+        plot(page, subtract(xc, s), subtract(yc, iy));
     }
 }
 

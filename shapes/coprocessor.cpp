@@ -67,6 +67,21 @@ std::int16_t scale(std::int32_t value, double factor)
     return static_cast<std::int16_t>(negative ? -static_cast<std::int32_t>(whole) : static_cast<std::int32_t>(whole));
 }
 
+Scaling::Scaling(double factor) : factor_(factor)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &factor, sizeof bits);
+    const auto exponent_field = static_cast<int>(bits >> 52 & 0x7FF);
+    constexpr std::uint64_t implicit_bit = std::uint64_t{1} << 52;
+    // Normal factors from 2^-11 to below 2^52: the shift stays within the
+    // product's 64 bits. Subnormal ones, infinities and not-a-numbers go to scale.
+    const int shift = 1075 - exponent_field;
+    if (exponent_field == 0 || shift < 1 || shift > 63) return;
+    significand_ = (bits & (implicit_bit - 1)) | implicit_bit;
+    shift_ = shift;
+    negative_ = (bits >> 63) != 0;
+}
+
 // A square root truncated as the coprocessor stores it; SSE does it without a
 // change of rounding mode.
 std::int16_t truncate_root(double root)

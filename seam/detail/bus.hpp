@@ -41,6 +41,35 @@ void reach_deadline();
 // Out of line: a page 1 access the inline path does not make itself, one that
 // is traced or reaches past the page; returns the byte read.
 std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t mask);
+// A page 1 run's countdown view of the clock: the cycles left before the
+// deadline, less one, so that the charge that reaches it is the one that
+// borrows. The seam's clock stands still while the run lasts and is set from
+// the countdown when it ends. A run that is not direct has nothing left and
+// charges an access one, so that every access and every charge of work
+// comes to the machine.
+struct RunCountdown {
+    std::uint64_t cycles_left;
+    std::uint64_t byte_access_cycles;
+};
+
+inline RunCountdown start_page1_run()
+{
+    // The machine keeps the deadline ahead of the clock between accesses.
+    if (bus.direct_limit != 0) return {bus.deadline - bus.cycles - 1, bus.byte_access_cycles};
+    return {0, 1};
+}
+
+inline void end_page1_run(std::uint64_t cycles_left)
+{
+    if (bus.direct_limit != 0) bus.cycles = bus.deadline - 1 - cycles_left;
+}
+
+// Out of line, for a page 1 run: an access or a charge of work made by the
+// machine, in a run that is not direct as the inline path makes it, in a
+// direct one the access or charge that reached the deadline, after which the
+// machine catches up; then the run goes on from a countdown afresh.
+RunCountdown access_page1_in_run(PageAccess kind, std::uint16_t offset, std::uint8_t mask, std::uint64_t cycles_left);
+RunCountdown spend_in_run(Work work, std::uint64_t cycles_left);
 // Out of line: a port read the inline path does not make itself.
 std::uint8_t read_port(std::uint16_t port);
 
@@ -90,53 +119,115 @@ inline std::uint8_t port_read(std::uint16_t port)
     return inside ? bus.inside_value : bus.outside_value;
 }
 
+class PortPoll {
+public:
+    explicit PortPoll(std::uint16_t port) : port_(port) { start(); }
+    PortPoll(const PortPoll&) = delete;
+    PortPoll& operator=(const PortPoll&) = delete;
+    ~PortPoll() { detail::bus.cycles = base_cycles_ - cycles_left_; }
+
+    std::uint8_t read()
+    {
+        if (__builtin_expect(cycles_left_ >= read_cycles_, 1)) {
+            cycles_left_ -= read_cycles_;
+            return value_;
+        }
+        return read_at_change();
+    }
+
+private:
+    // A countdown view of the clock while the port's value cannot change:
+    // the clock is `base_cycles_` less the cycles left, and a read that costs
+    // more than is left is the first that may find another value or reach
+    // the deadline. A port not read inline has nothing left and costs one, so
+    // that every read is made the usual way.
+    void start()
+    {
+        using detail::bus;
+        const std::uint64_t now = bus.cycles;
+        if (port_ != bus.timed_port) {
+            base_cycles_ = now;
+            cycles_left_ = 0;
+            read_cycles_ = 1;
+            return;
+        }
+        const std::uint64_t edge = now < bus.window_start ? bus.window_start
+                                   : now < bus.window_end  ? bus.window_end
+                                                           : bus.deadline;
+        // The machine keeps the deadline ahead of the clock between reads.
+        base_cycles_ = (edge < bus.deadline ? edge : bus.deadline) - 1;
+        cycles_left_ = base_cycles_ - now;
+        read_cycles_ = bus.timed_port_cycles;
+        value_ = now >= bus.window_start && now < bus.window_end ? bus.inside_value : bus.outside_value;
+    }
+    // The read made the usual way from the clock as it stood before it.
+    std::uint8_t read_at_change()
+    {
+        detail::bus.cycles = base_cycles_ - cycles_left_;
+        const std::uint8_t value = port_read(port_);
+        start();
+        return value;
+    }
+
+    std::uint16_t port_;
+    std::uint8_t value_ = 0;
+    std::uint64_t base_cycles_;
+    std::uint64_t cycles_left_;
+    std::uint64_t read_cycles_;
+};
+
 class Page1Run {
 public:
-    Page1Run() { load(); }
+    Page1Run() { load(detail::start_page1_run()); }
     Page1Run(const Page1Run&) = delete;
     Page1Run& operator=(const Page1Run&) = delete;
-    ~Page1Run() { settle(); }
+    ~Page1Run() { detail::end_page1_run(cycles_left_); }
 
-    // The countdown is tested first, so that the bytes written inline need no
+    // The clock is charged first, so that the bytes written inline need no
     // bounds test: the machine's page 1 is followed by 32 KiB where a write
-    // past the page lands unseen, and a run that is not direct counts one
-    // access at a time, each made by the machine.
+    // past the page lands unseen, and a run that is not direct makes every
+    // access and every charge through the machine.
     void or_byte(std::uint16_t offset, std::uint8_t mask)
     {
-        if (--accesses_left_ == 0) [[unlikely]] return access_at_deadline(PageAccess::or_mask, offset, mask);
+        if (charge(byte_access_cycles_)) [[unlikely]] return access_at_deadline(PageAccess::or_mask, offset, mask);
         page1_[offset] |= mask;
     }
     void and_not_byte(std::uint16_t offset, std::uint8_t mask)
     {
-        if (--accesses_left_ == 0) [[unlikely]] return access_at_deadline(PageAccess::and_not_mask, offset, mask);
+        if (charge(byte_access_cycles_)) [[unlikely]] return access_at_deadline(PageAccess::and_not_mask, offset, mask);
         page1_[offset] &= static_cast<std::uint8_t>(~mask);
+    }
+    // Processor work of one kind done during the run.
+    void spend(Work work)
+    {
+        if (charge(detail::bus.work_cycles[static_cast<std::size_t>(work)])) [[unlikely]] spend_at_deadline(work);
     }
 
 private:
-    // A countdown view of the clock: the accesses left before the deadline,
-    // which falls on the access that uses up the cycles left (each costs at
-    // least one). The clock is charged for all of them up front and given
-    // back what the run did not use when it ends.
-    void load()
+    bool charge(std::uint64_t cycles)
     {
-        using detail::bus;
-        page1_ = bus.page1;
-        // The machine keeps the deadline ahead of the clock between accesses.
-        accesses_left_ = bus.direct_limit == 0
-                             ? 1
-                             : (bus.deadline - bus.cycles + bus.byte_access_cycles - 1) / bus.byte_access_cycles;
-        bus.cycles += accesses_left_ * bus.byte_access_cycles;
+        std::uint64_t left = 0;
+        const bool reached = __builtin_sub_overflow(cycles_left_, cycles, &left);
+        cycles_left_ = left;
+        return reached;
     }
-    void settle() { detail::bus.cycles -= accesses_left_ * detail::bus.byte_access_cycles; }
+    void load(detail::RunCountdown countdown)
+    {
+        page1_ = detail::bus.page1;
+        const auto [cycles_left, byte_access_cycles] = countdown;
+        cycles_left_ = cycles_left;
+        byte_access_cycles_ = byte_access_cycles;
+    }
+    // Out of line, so that the loop keeps its registers.
     void access_at_deadline(PageAccess kind, std::uint16_t offset, std::uint8_t mask)
     {
-        detail::access_page1(kind, offset, mask);
-        if (detail::bus.cycles >= detail::bus.deadline) detail::reach_deadline();
-        load();
+        load(detail::access_page1_in_run(kind, offset, mask, cycles_left_));
     }
+    void spend_at_deadline(Work work) { load(detail::spend_in_run(work, cycles_left_)); }
 
     std::uint8_t* page1_;
-    std::uint64_t accesses_left_;
+    std::uint64_t cycles_left_;
+    std::uint64_t byte_access_cycles_;
 };
 
 }  // namespace pc

@@ -3,13 +3,16 @@
 // significand, then truncated into 16 bits (8000h out of range), checked
 // against long double arithmetic on random pairs and on products just either
 // side of whole numbers, and on ties of the rounding that carry a product up
-// to a whole number.
+// to a whole number; and a factor taken apart once for many products gives
+// what scale gives.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <vector>
 
 #include "shapes/coprocessor.hpp"
 
@@ -79,6 +82,32 @@ TEST(Coprocessor, TruncatesRootsAsItStoresThem)
     for (const double root : {0.0, -0.0, 0.999999, 1.0, 181.99999, 32767.9999, 32768.0, 46340.95,
                               static_cast<double>(NAN), static_cast<double>(INFINITY)})
         EXPECT_EQ(truncate_root(root), coprocessor_product(1, root)) << root;
+}
+
+// A factor taken apart once gives every product scale gives: for the
+// circles' three heights, at the edges of its shortcut's range of factors
+// and past them, and for values on either side of the shortcut's bound.
+TEST(Coprocessor, ScalingTakenApartOnceGivesWhatScaleGives)
+{
+    const double factors[] = {
+        0.333333, 0.666666, 0.999999, 1.0, 0.0, -0.0, -0.666666, 1.5,
+        std::ldexp(1.0, -11), std::nextafter(std::ldexp(1.0, -11), 0.0),
+        std::ldexp(1.0, 52), std::nextafter(std::ldexp(1.0, 52), 0.0),
+        std::ldexp(1.0, -1060),  // subnormal
+        static_cast<double>(INFINITY), static_cast<double>(-INFINITY), static_cast<double>(NAN),
+    };
+    std::mt19937_64 generator(20261226);
+    std::uniform_real_distribution<double> moderate(-3.0, 3.0);
+    std::vector<double> all(std::begin(factors), std::end(factors));
+    for (int i = 0; i < 200; ++i) all.push_back(moderate(generator));
+    for (int i = 0; i < 200; ++i) all.push_back(std::bit_cast<double>(generator()));
+    for (const double factor : all) {
+        const Scaling scaling(factor);
+        for (std::int32_t value = -2100; value <= 2100; ++value)
+            ASSERT_EQ(scaling(value), scale(value, factor)) << value << " x " << factor;
+        for (const std::int32_t value : {INT32_MIN, INT32_MAX, -40000, 40000})
+            ASSERT_EQ(scaling(value), scale(value, factor)) << value << " x " << factor;
+    }
 }
 
 }  // namespace
