@@ -20,7 +20,10 @@ int main(int argc, char** argv)
     machine::Machine pc(options.speed, options.pacing, load_program);
     frontends::PageDisplay display(options.phosphor);
     frontends::RunSession session(pc, &display, options.cycles);
-    if (options.start_paused) session.toggle_pause();
+    session.reopen_for_seeks_back([&display](const frontends::RunSession::Reopening& at) { display.reopen(at); });
+    session.keep_from_text(options.keys);  // checked with the address
+    if (options.start_seconds) session.seek(*options.start_seconds);
+    else if (options.start_paused) session.toggle_pause();
     // The page keeps the end in view and its bar working while it is open.
     session.run([] {
         run_demonstration();

@@ -1,7 +1,7 @@
 #include "shapes/circles.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 
 #include "display/pixels.hpp"
@@ -17,6 +17,10 @@ constexpr double limit_fraction = 0.75;  // steps run to three quarters of the r
 std::int16_t add(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); }
 std::int16_t subtract(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
+// Bit for bit, NaNs and signed zeros as themselves; by memcpy, which the web
+// build's standard library has where it lacks std::bit_cast.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 template <void (*plot)(pc::Page1Run&, std::int16_t, std::int16_t)>
 void walk_circle(std::int16_t xc, std::int16_t yc, std::int32_t r)
 {
@@ -28,7 +32,7 @@ void walk_circle(std::int16_t xc, std::int16_t yc, std::int32_t r)
     for (std::uint32_t i = 0; i <= limit; ++i) {
         page.spend(pc::Work::circle_step);
         // Read afresh at every step; taken apart again only when it changed.
-        if (std::bit_cast<std::uint64_t>(circle_aspect) != std::bit_cast<std::uint64_t>(scaled.factor()))
+        if (!same_bits(circle_aspect, scaled.factor()))
             scaled = Scaling(circle_aspect);
         const auto step = static_cast<std::int16_t>(i);
         const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(rr) - i * i);

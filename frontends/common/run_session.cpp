@@ -265,16 +265,31 @@ std::string RunSession::parse_kept(std::string_view text, std::vector<Kept>& tak
     return {};
 }
 
+// No rounding to the millisecond moves a moment halfway through a frame's showing off it.
+std::string RunSession::moment_text(std::uint64_t dots) const
+{
+    const auto after = std::upper_bound(frame_ends_.begin(), frame_ends_.end(), dots);
+    const std::size_t shown = after == frame_ends_.begin() ? 0 : static_cast<std::size_t>(after - frame_ends_.begin()) - 1;
+    const std::uint64_t end = frame_ends_.empty() ? 0 : frame_ends_[shown];
+    const std::uint64_t next = shown + 1 < frame_ends_.size() ? frame_ends_[shown + 1]
+                                                              : end + pc_.card().frame_timing().length;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", pc_.card().dot_clock().seconds(end + (next - end) / 2));
+    return seconds;
+}
+
+RunSession::Reopening RunSession::reopening() const
+{
+    return {speed_text(start_speed_), scripted_cycles_, moment_text(pc_.frame_end_dots()), kept_text()};
+}
+
 std::string RunSession::reopening_arguments() const
 {
-    // A moment halfway through the frame's showing, which no rounding moves off it.
-    const std::uint64_t moment = pc_.frame_end_dots() + pc_.card().frame_timing().length / 2;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f", pc_.card().dot_clock().seconds(moment));
-    std::string arguments = std::string("--speed ") + speed_text(start_speed_);
-    if (scripted_cycles_) arguments += " --cycles " + std::to_string(*scripted_cycles_);
-    arguments += std::string(" --start-at ") + seconds;
-    if (const std::string keys = kept_text(); !keys.empty()) arguments += " --keys " + keys;
+    const Reopening at = reopening();
+    std::string arguments = std::string("--speed ") + at.speed;
+    if (at.cycles) arguments += " --cycles " + std::to_string(*at.cycles);
+    arguments += " --start-at " + at.seconds;
+    if (!at.keys.empty()) arguments += " --keys " + at.keys;
     return arguments;
 }
 
@@ -373,7 +388,10 @@ void RunSession::deliver_keys(machine::Keyboard& keyboard)
     set_frames_wanted();
     pc_.set_pace({pc_.pace().speed, machine::Pacing::fast, 1});
     pc_.resume();
-    if (*target_dots_ < pc_.frame_end_dots()) throw RunAgain{};
+    if (*target_dots_ < pc_.frame_end_dots()) {
+        if (reopen_) reopen_({speed_text(start_speed_), scripted_cycles_, moment_text(*target_dots_), kept_text()});
+        throw RunAgain{};
+    }
 }
 
 void RunSession::before_key_check(machine::Keyboard& keyboard)

@@ -94,11 +94,25 @@ public:
     std::string keep_from_text(std::string_view text);
     // What is wrong with such a list, or empty.
     static std::string kept_text_problem(std::string_view text);
-    // The options that open this run at the frame shown: the processor, the
-    // scripted key, the moment and what the PC received before it.
+    // What opens this run at the frame shown: the processor it began on,
+    // the scripted key, a moment within the frame, what the PC received.
+    struct Reopening {
+        const char* speed;  // "pc" or "at"
+        std::optional<std::uint64_t> cycles;
+        std::string seconds;  // to the millisecond, halfway through the frame's showing
+        std::string keys;     // as kept_text gives it
+    };
+    Reopening reopening() const;
+    // Where the run cannot be left by unwinding (a build without C++
+    // exceptions), a seek back calls `reopen` with what opens the run at the
+    // moment sought, and `reopen` does not return: it starts the program
+    // afresh there by other means (the page loads its address again).
+    void reopen_for_seeks_back(std::function<void(const Reopening&)> reopen) { reopen_ = std::move(reopen); }
+    // The same as the program's options: "--speed pc --start-at 5.010 ...".
     std::string reopening_arguments() const;
 
     const RunStatus& status() const { return status_; }
+    const machine::Machine& pc() const { return pc_; }
     Timeline timeline() const;
     // False at host speed, whose runs cannot be repeated.
     bool seekable() const { return repeatable_; }
@@ -129,6 +143,8 @@ private:
     bool reached_target() const;
     void finish_seek();
     void set_frames_wanted();
+    // Halfway through the showing of the frame that shows at `dots`, to the millisecond.
+    std::string moment_text(std::uint64_t dots) const;
 
     machine::Machine& pc_;
     FrontEnd* front_end_;
@@ -151,6 +167,7 @@ private:
     std::vector<std::uint8_t> every_row_;
     bool observing_ = false;  // attached to the machine for its frames
     bool repeating_ = false;  // a frame handed out again, which the recordings have had
+    std::function<void(const Reopening&)> reopen_;
 };
 
 }  // namespace frontends

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include <emscripten.h>
 
@@ -27,6 +28,14 @@ EM_JS(void, page_show, (const void* texels, int width, int height, double frames
 EM_JS(void, page_announce, (const char* state, const char* status, int speed, int phosphor), {
     Module.page_announce(UTF8ToString(state), UTF8ToString(status), speed, phosphor);
 });
+
+EM_JS(void, page_moment, (double seconds, double frame, double latest_seconds, double latest_frame, int seekable,
+                          const char* address, const char* refused), {
+    Module.page_moment(seconds, frame, latest_seconds, latest_frame, seekable !== 0, UTF8ToString(address),
+                       UTF8ToString(refused));
+});
+
+EM_JS(void, page_reopen, (const char* address), { location.replace("?" + UTF8ToString(address)); });
 
 EM_JS(void, page_keep, (int index, double end_seconds, const void* bits, const void* intense, int stride, int width,
                         int height), {
@@ -70,8 +79,9 @@ void PageDisplay::on_frame(const machine::Frame& frame)
         stale_ = true;
     }
     frame_number_ = frame.number;
-    if (!pacer_.due()) return;
+    if (!pacer_.due() && !status_.paused) return;
     present();
+    if (session_ != nullptr) announce_moment(*session_);
     // A fast run never waits for the wall clock: the page takes its turn here.
     if (status_.speed == SpeedStep::turbo) machine::give_host_a_turn();
 }
@@ -91,20 +101,43 @@ void PageDisplay::show_status(const RunStatus& status)
 
 void PageDisplay::take_input(RunSession& session)
 {
+    session_ = &session;
+    std::string refused;
     double value = 0;
     for (PageEvent event; (event = static_cast<PageEvent>(page_next_event(&value))) != PageEvent::none;) {
         const std::uint32_t number = whole(value);
         switch (event) {
         case PageEvent::key_down:
         case PageEvent::key_up: {
-            // The page sends a key's USB usage.
-            const auto code = number <= UINT16_MAX ? pc_scan_code(static_cast<std::uint16_t>(number)) : std::nullopt;
-            if (!code) break;
+            // The page sends a key's USB usage: the timeline's keys and Pause
+            // are the host's, as in the window; the rest the PC's.
+            const auto usage = static_cast<std::uint16_t>(std::min<std::uint32_t>(number, UINT16_MAX));
             const bool down = event == PageEvent::key_down;
-            session.key(down ? *code : static_cast<std::uint8_t>(*code | machine::scan::release));
+            if (const auto action = host_action(usage, false)) {
+                if (!down) break;
+                if (*action == HostAction::pause) session.toggle_pause();
+                else refused = move_on_timeline(*action, session);
+                break;
+            }
+            if (const auto code = pc_scan_code(usage))
+                session.key(down ? *code : static_cast<std::uint8_t>(*code | machine::scan::release));
             break;
         }
-        case PageEvent::pause: session.toggle_pause(); break;
+        case PageEvent::press:
+            // A key pressed and let go, from a button or the script interface.
+            if (const auto code = pc_scan_code(static_cast<std::uint16_t>(std::min<std::uint32_t>(number, UINT16_MAX)))) {
+                session.key(*code);
+                session.key(static_cast<std::uint8_t>(*code | machine::scan::release));
+            }
+            break;
+        case PageEvent::seek: refused = session.seek(value); break;
+        case PageEvent::step_frames: refused = session.step(static_cast<long long>(std::llround(value))); break;
+        case PageEvent::step_seconds: refused = session.step_seconds(value); break;
+        case PageEvent::seek_latest: refused = session.seek_latest(); break;
+        case PageEvent::pause:
+            // 0 goes on, 1 pauses, 2 either.
+            if (number == 2 || (number == 1) != status_.paused) session.toggle_pause();
+            break;
         case PageEvent::speed:
             session.change_speed(static_cast<SpeedStep>(std::min(number, static_cast<std::uint32_t>(SpeedStep::turbo))));
             break;
@@ -119,6 +152,48 @@ void PageDisplay::take_input(RunSession& session)
         }
         announce();
     }
+    if (!refused.empty()) {
+        moment_announced_.clear();
+        page_moment(0, -1, 0, 0, session.seekable() ? 1 : 0, "", refused.c_str());
+    }
+    if (status_.paused) announce_moment(session);
+}
+
+std::string PageDisplay::address_of(const RunSession::Reopening& at) const
+{
+    std::string address = std::string("speed=") + at.speed;
+    if (at.cycles) address += "&cycles=" + std::to_string(*at.cycles);
+    address += "&t=" + at.seconds;
+    if (!at.keys.empty()) address += "&keys=" + at.keys;
+    if (phosphor_ != green_phosphor) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", phosphor_.red, phosphor_.green, phosphor_.blue);
+        address += std::string("&phosphor=") + hex;
+    }
+    return address;
+}
+
+// The page's program has no C++ exceptions to unwind the run under way with:
+// it loads the address of the moment sought, which runs the program again
+// from power-on to there, and waits for the page to go.
+void PageDisplay::reopen(const RunSession::Reopening& at) const
+{
+    page_reopen(address_of(at).c_str());
+    for (;;) machine::rest_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+}
+
+void PageDisplay::announce_moment(const RunSession& session)
+{
+    const Timeline timeline = session.timeline();
+    const machine::DotClock clock = session.pc().card().dot_clock();
+    // While paused the address holds the moment shown, which opens it again.
+    const std::string address = status_.paused && session.seekable() ? address_of(session.reopening()) : "";
+    const std::string said = std::to_string(timeline.frame) + '/' + std::to_string(timeline.latest_frame) + '/' + address;
+    if (said == moment_announced_) return;
+    moment_announced_ = said;
+    page_moment(clock.seconds(timeline.end_dots), static_cast<double>(timeline.frame),
+                clock.seconds(timeline.latest_end_dots), static_cast<double>(timeline.latest_frame),
+                session.seekable() ? 1 : 0, address.c_str(), "");
 }
 
 void PageDisplay::present()

@@ -16,13 +16,17 @@
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/common/picture_texels.hpp"
+#include "frontends/common/run_session.hpp"
 #include "frontends/common/run_status.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
 
 // What the page has sent since it was last asked, as site/page.js numbers it.
-enum class PageEvent { none, key_down, key_up, pause, speed, phosphor, keep_frame_at };
+enum class PageEvent {
+    none, key_down, key_up, pause, speed, phosphor, keep_frame_at,
+    seek, step_frames, step_seconds, seek_latest, press,
+};
 
 class PageDisplay : public FrontEnd {
 public:
@@ -45,6 +49,15 @@ private:
 
     void present();
     void announce();
+    // Where the run stands on its timeline, and the address that reopens it.
+    void announce_moment(const RunSession& session);
+    std::string address_of(const RunSession::Reopening& at) const;
+
+public:
+    // Opens the page afresh at the moment `at`; does not return.
+    [[noreturn]] void reopen(const RunSession::Reopening& at) const;
+
+private:
 
     Colour phosphor_;
     machine::Picture picture_;  // the card's picture last finished
@@ -56,6 +69,8 @@ private:
     RunStatus status_;  // as the session last told it; the bar numbers its speeds as SpeedStep does
     bool stale_ = false;  // the canvas does not show `picture_` yet
     std::string announced_;  // what the page was last told
+    std::string moment_announced_;
+    const RunSession* session_ = nullptr;  // known from the first asking for input
 };
 
 }  // namespace frontends

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <cstdlib>
+
+#include "frontends/common/run_session.hpp"
 
 namespace frontends {
 
@@ -89,10 +92,30 @@ PageAddress parse_page_address(std::string_view query)
         } else if (name == "phosphor") {
             if (const std::optional<Colour> colour = parse_phosphor(value.value_or(""))) options.phosphor = *colour;
             else problem(quoted(value.value_or("")) + " is not green, amber, white or six hex digits; green it is");
+        } else if (name == "t") {
+            // Digits and a point only, read by strtod: the web build's standard
+            // library has no from_chars for floating point.
+            const std::string text = value.value_or("");
+            const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+            char* stop = nullptr;
+            const double seconds = plain ? std::strtod(text.c_str(), &stop) : -1;
+            if (plain && stop == text.c_str() + text.size() && seconds >= 0 && seconds <= 1e9)
+                options.start_seconds = seconds;
+            else
+                problem(quoted(text) + " is not a number of seconds from 0; starting at the start");
+        } else if (name == "keys") {
+            const std::string problem_found = RunSession::kept_text_problem(value.value_or(""));
+            if (problem_found.empty()) options.keys = value.value_or("");
+            else problem(problem_found + "; no keys taken");
         } else {
             address.problems.push_back(quoted(name) +
-                                       " is not a parameter of this page (speed, cycles, fast, phosphor, paused)");
+                                       " is not a parameter of this page (speed, cycles, fast, phosphor, paused, t, keys)");
         }
+    }
+    if ((options.start_seconds || !options.keys.empty()) && options.speed == machine::Speed::host) {
+        address.problems.push_back("t, keys: at speed=host a run is not repeatable; starting at the start, no keys");
+        options.start_seconds.reset();
+        options.keys.clear();
     }
     if (fast && options.speed == machine::Speed::host)
         address.problems.push_back("fast: has no effect with speed=host, which always keeps the wall clock's time");

@@ -1,7 +1,8 @@
 #pragma once
 // What the page's address asks for, as the program's options do:
-// ?speed=pc|at|host, ?cycles=N, ?fast, ?phosphor=COLOUR, and ?paused to
-// start paused on the first frame. A bad parameter is named in a problem
+// ?speed=pc|at|host, ?cycles=N, ?fast, ?phosphor=COLOUR, ?paused to start
+// paused on the first frame, ?t=SECONDS to open paused at that moment, and
+// ?keys=LIST for what the PC receives, as the program's --keys. A bad parameter is named in a problem
 // and leaves its default; the page shows the problems and runs.
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,8 @@ struct PageOptions {
     std::optional<std::uint64_t> cycles;  // unset: until a key
     Colour phosphor = green_phosphor;
     bool start_paused = false;
+    std::optional<double> start_seconds;  // ?t=: opens paused at the frame showing then
+    std::string keys;                     // ?keys=: what the PC receives, by frame, as --keys takes it
 };
 
 struct PageAddress {

@@ -11,7 +11,11 @@ preset's site, served on 127.0.0.1, and checks that:
   says the key was seen, then the run ends on the same last frame;
 - a run at the host's speed, which waits for the card's vertical sync by
   the wall clock, gets to its end;
-- bad parameters are shown on the page, which runs with the defaults.
+- bad parameters are shown on the page, which runs with the defaults;
+- the timeline: ?t=5 opens paused on the native program's frame at 5 s,
+  hgcdemo.seek(3) shows its frame at 3 s, hgcdemo.screenshot() gives that
+  picture as a PNG, and the address while paused, opened afresh, shows the
+  same frame again.
 
 Usage: page_test.py [--site DIR] [--hgcdemo PROGRAM] [--picture OUT.png] [--measure]
 --picture saves a screenshot of the page paused during a run at the pc's
@@ -254,6 +258,50 @@ def test_bad_parameters(driver, base, failures):
     failures.check(matches(result), f"and runs with the defaults to the same end: {describe(result)}")
 
 
+# The PNG hgcdemo.screenshot() gives against a PNG, by levels.
+SCREENSHOT_AGAINST_PNG_JS = LEVELS_JS + """
+const [name, phosphor, done] = arguments;
+hgcdemo.screenshot().then(blob => load_image(URL.createObjectURL(blob), (width, height, got) =>
+    load_image(name, (wanted_width, wanted_height, wanted) => {
+        if (!got || !wanted || width !== wanted_width || height !== wanted_height)
+            return done({error: `screenshot ${width} x ${height}, ${name} ${wanted_width} x ${wanted_height}`});
+        done(compare(width, height, levels_of(got, phosphor), levels_of(wanted, phosphor)));
+    })));
+"""
+
+
+def wait_for_paused_frame_other_than(driver, frame, seconds=20):
+    wait_for(driver, f"const s = hgcdemo.state(); return s.paused && s.frame !== {frame}",
+             f"a seek away from frame {frame}", seconds)
+
+
+def test_timeline(driver, base, failures):
+    driver.get(base + "?t=5")
+    wait_for_state(driver, "paused", 20)
+    wait_for(driver, "return hgcdemo.state().frame > 0", "the frame at 5 s", 10)
+    result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "at-5.png", GREEN)
+    state = driver.execute_script("return hgcdemo.state()")
+    failures.check(matches(result), f"?t=5 opens paused ({document_state(driver)}) at frame {state['frame']}, "
+                                    f"{state['seconds']:.2f} s, against --screenshot-at 5: {describe(result)}")
+    driver.execute_script("hgcdemo.seek(3)")
+    wait_for_paused_frame_other_than(driver, state["frame"])
+    result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "at-3.0.png", GREEN)
+    failures.check(matches(result), f"hgcdemo.seek(3) against --screenshot-at 3: {describe(result)}")
+    result = driver.execute_async_script(SCREENSHOT_AGAINST_PNG_JS, "at-3.0.png", GREEN)
+    failures.check(matches(result), f"hgcdemo.screenshot() there against --screenshot-at 3: {describe(result)}")
+    address = driver.execute_script("return location.search")
+    driver.get(base + address)
+    wait_for_state(driver, "paused", 20)
+    wait_for(driver, "return hgcdemo.state().frame > 0", "the frame of the address", 10)
+    result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "at-3.0.png", GREEN)
+    failures.check(matches(result), f"the address while paused ({address}), opened afresh, against "
+                                    f"--screenshot-at 3: {describe(result)}")
+
+
+def document_state(driver):
+    return "data-state " + driver.execute_script("return document.body.dataset.state")
+
+
 def save_picture(driver, base, path):
     driver.set_window_size(900, 780)
     driver.get(base + "?phosphor=amber")
@@ -320,6 +368,7 @@ def main():
         native_screenshot(arguments.hgcdemo, site, "last-amber.png", "--phosphor", "amber")
         for seconds in KEPT_SECONDS:
             native_screenshot(arguments.hgcdemo, site, f"at-{seconds}.png", "--screenshot-at", str(seconds))
+        native_screenshot(arguments.hgcdemo, site, "at-5.png", "--screenshot-at", "5")
         server = serve(site)
         base = f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -330,7 +379,7 @@ def main():
             options.add_argument(flag)
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
-            for test in (test_fast_run, test_key_ends_watched_run, test_host_speed, test_bad_parameters):
+            for test in (test_fast_run, test_key_ends_watched_run, test_host_speed, test_bad_parameters, test_timeline):
                 try:
                     test(driver, base, failures)
                 except TimeoutError as timeout:

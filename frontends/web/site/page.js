@@ -3,7 +3,12 @@
 // takes what the page sends from Module.page_events at each frame's end.
 "use strict";
 
-const event_kind = { key_down: 1, key_up: 2, pause: 3, speed: 4, phosphor: 5, keep_frame_at: 6 };
+const event_kind = {
+    key_down: 1, key_up: 2, pause: 3, speed: 4, phosphor: 5, keep_frame_at: 6,
+    seek: 7, step_frames: 8, step_seconds: 9, seek_latest: 10, press: 11,
+};
+// What a pause event asks: to pause, to go on, or the other of the two.
+const pause_asks = { go_on: 0, pause: 1, toggle: 2 };
 
 // KeyboardEvent.code to the key's USB usage (by position, as the window's SDL
 // scancodes are); the program maps usages to the PC's scan codes.
@@ -17,7 +22,7 @@ const usages = (() => {
     const named = {
         Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
         BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54, Period: 55, Slash: 56,
-        CapsLock: 57, ScrollLock: 71, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78,
+        CapsLock: 57, ScrollLock: 71, Pause: 72, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78,
         ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumLock: 83, NumpadDivide: 84,
         NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99,
         ControlLeft: 224, ShiftLeft: 225, AltLeft: 226, ControlRight: 228, ShiftRight: 229, AltRight: 230,
@@ -29,14 +34,45 @@ const element = id => document.getElementById(id);
 const canvas = element("screen");
 const context = canvas.getContext("2d");
 
-// What a test or a curious reader may look at: frames finished when the
-// canvas was last drawn, when the first was drawn and when the run ended
-// (performance.now()), and the frames kept on request.
+// The card's picture as the program last drew it, at its own size, for screenshots.
+const card = document.createElement("canvas");
+const card_context = card.getContext("2d");
+const send = (kind, value = 0) => Module.page_events.push([kind, value]);
+const usage_of = key => typeof key === "number" ? key : usages[key];
+
+// The page's script interface, which its own controls use too: the run's
+// state, pause and go on, seek to a moment, step by frames, press a key of
+// the PC's (a KeyboardEvent.code such as "Space", or a USB usage), and the
+// card's picture as a PNG. Beside them what a test may look at: frames
+// finished when the canvas was last drawn, when the first was drawn and
+// when the run ended (performance.now()), and the frames kept on request.
+// Requests take effect at the end of the frame under way.
+const moment = { seconds: 0, frame: 0, latest_seconds: 0, latest_frame: 0, seekable: true };
 const hgcdemo = window.hgcdemo = {
     frames: 0,
     kept: [],
-    keep_frame_at(seconds) { Module.page_events.push([event_kind.keep_frame_at, seconds]); },
+    keep_frame_at(seconds) { send(event_kind.keep_frame_at, seconds); },
+    pause() { send(event_kind.pause, pause_asks.pause); },
+    resume() { send(event_kind.pause, pause_asks.go_on); },
+    seek(seconds) { send(event_kind.seek, Number(seconds)); },
+    step(frames) { send(event_kind.step_frames, Number(frames)); },
+    step_seconds(seconds) { send(event_kind.step_seconds, Number(seconds)); },
+    seek_latest() { send(event_kind.seek_latest); },
+    press(key) {
+        const usage = usage_of(key);
+        if (usage === undefined) throw new RangeError("no such key: " + key);
+        send(event_kind.press, usage);
+    },
+    state() {
+        const state = document.body.dataset.state;
+        return {
+            seconds: moment.seconds, frame: moment.frame, speed: element("speed").selectedOptions[0].textContent,
+            paused: state === "paused", ended: state === "ended", seekable: moment.seekable,
+        };
+    },
+    screenshot() { return new Promise(resolve => card.toBlob(resolve, "image/png")); },
 };
+const original_search = location.search;
 
 function say(text) {
     const messages = element("messages");
@@ -57,7 +93,13 @@ var Module = {
             canvas.width = width;
             canvas.height = height;
         }
-        context.putImageData(new ImageData(texels, width, height), 0, 0);
+        const image = new ImageData(texels, width, height);
+        context.putImageData(image, 0, 0);
+        if (card.width !== width || card.height !== height) {
+            card.width = width;
+            card.height = height;
+        }
+        card_context.putImageData(image, 0, 0);
         hgcdemo.frames = frames;
         if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
     },
@@ -72,6 +114,22 @@ var Module = {
         const hex = phosphor.toString(16).toUpperCase().padStart(6, "0");
         if (![...select.options].some(option => option.value === hex)) select.add(new Option(hex, hex));
         select.value = hex;
+    },
+    page_moment(seconds, frame, latest_seconds, latest_frame, seekable, address, refused) {
+        if (refused) {
+            element("moment").textContent = refused;
+            return;
+        }
+        Object.assign(moment, { seconds, frame, latest_seconds, latest_frame, seekable });
+        const range = element("timeline");
+        range.disabled = !seekable;
+        range.max = String(latest_seconds);
+        if (document.activeElement !== range) range.value = String(seconds);
+        element("moment").textContent = seekable
+            ? seconds.toFixed(2) + " s, frame " + frame + " of " + latest_frame + " reached"
+            : "host speed: a run that cannot be repeated has no timeline";
+        // While paused the address holds the moment shown, which opens it again.
+        history.replaceState(null, "", address ? "?" + address : original_search || location.pathname);
     },
     page_keep(index, seconds, bits, intense, stride, width, height) {
         const levels = new Uint8Array(width * height);
@@ -102,7 +160,17 @@ function control(id, type, act) {
         element(id).blur();
     });
 }
-control("pause", "click", () => Module.page_events.push([event_kind.pause, 0]));
+control("pause", "click", () => document.body.dataset.state === "paused" ? hgcdemo.resume() : hgcdemo.pause());
+control("to-start", "click", () => hgcdemo.seek(0));
+control("back-10", "click", () => hgcdemo.step_seconds(-10));
+control("back-1", "click", () => hgcdemo.step_seconds(-1));
+control("frame-back", "click", () => hgcdemo.step(-1));
+control("frame-on", "click", () => hgcdemo.step(1));
+control("on-1", "click", () => hgcdemo.step_seconds(1));
+control("on-10", "click", () => hgcdemo.step_seconds(10));
+control("to-latest", "click", () => hgcdemo.seek_latest());
+control("timeline", "change", range => hgcdemo.seek(Number(range.value)));
+element("timeline").addEventListener("input", () => hgcdemo.seek(Number(element("timeline").value)));
 control("speed", "change", select => Module.page_events.push([event_kind.speed, Number(select.value)]));
 control("phosphor", "change", select => Module.page_events.push([event_kind.phosphor, parseInt(select.value, 16)]));
 // The bar is out of sight in fullscreen: a double click or Esc leaves it.
@@ -114,11 +182,11 @@ control("fullscreen", "click", toggle_fullscreen);
 element("monitor").addEventListener("dblclick", toggle_fullscreen);
 control("screenshot", "click", () => {
     const stamp = new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
-    canvas.toBlob(blob => {
+    hgcdemo.screenshot().then(blob => {
         const link = document.createElement("a");
         link.href = URL.createObjectURL(blob);
         link.download = "hgcdemo-" + stamp + ".png";
         link.click();
         URL.revokeObjectURL(link.href);
-    }, "image/png");
+    });
 });
