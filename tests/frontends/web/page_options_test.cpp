@@ -43,6 +43,9 @@ TEST(PageOptions, NamedValuesAndEdgesOfCounts)
     EXPECT_EQ(parse_page_address("cycles=0").options.cycles, 0u);
     EXPECT_EQ(parse_page_address("cycles=18446744073709551615").options.cycles, UINT64_MAX);
     EXPECT_EQ(parse_page_address("&&fast&").options.pacing, Pacing::fast);
+    EXPECT_EQ(parse_page_address("t=5").options.start_seconds, 5.0);
+    EXPECT_EQ(parse_page_address("t=0.25").options.start_seconds, 0.25);
+    EXPECT_EQ(parse_page_address("keys=50:39,50:b9,90:k1e61,120:at").options.keys, "50:39,50:b9,90:k1e61,120:at");
 }
 
 struct BadCase {
@@ -61,7 +64,14 @@ TEST(PageOptions, BadParametersAreNamedAndLeaveTheDefaults)
         {"phosphor=blue", "phosphor: 'blue' is not green, amber, white or six hex digits; green it is"},
         {"fast=yes", "fast: takes no value, not 'yes'"},
         {"paused=1", "paused: takes no value, not '1'"},
-        {"colour=green", "'colour' is not a parameter of this page (speed, cycles, fast, phosphor, paused)"},
+        {"colour=green", "'colour' is not a parameter of this page (speed, cycles, fast, phosphor, paused, t, keys)"},
+        {"t=soon", "t: 'soon' is not a number of seconds from 0; starting at the start"},
+        {"t=-1", "t: '-1' is not a number of seconds from 0; starting at the start"},
+        {"t=1e3", "t: '1e3' is not a number of seconds from 0; starting at the start"},
+        {"keys=5", "keys: '5' is not FRAME:WHAT with frames from 1 upwards, in order; no keys taken"},
+        {"keys=9:39,3:b9", "keys: '3:b9' is not FRAME:WHAT with frames from 1 upwards, in order; no keys taken"},
+        {"keys=9:zz", "keys: 'zz' is not a scan code (two hexadecimal digits), k and a keystroke (four), pc or at; no keys taken"},
+        {"speed=host&t=3", "t, keys: at speed=host a run is not repeatable; starting at the start, no keys"},
         {"speed=host&fast", "fast: has no effect with speed=host, which always keeps the wall clock's time"},
         {"speed=%3Cb%3E", "speed: '<b>' is not pc, at or host; running at pc"},
     };
