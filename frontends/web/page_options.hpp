@@ -1,8 +1,9 @@
 #pragma once
 // What the page's address asks for, as the program's options do:
 // ?speed=pc|at|host, ?cycles=N, ?fast, ?phosphor=COLOUR, and ?paused to
-// start paused on the first frame. A bad parameter is named in a problem
-// and leaves its default; the page shows the problems and runs.
+// start paused on the first frame (the two flags also as =1 or =true, and
+// off as =0 or =false). A bad parameter, or one given twice, is named in a
+// problem and leaves its default; the page shows the problems and runs.
 #include <cstdint>
 #include <optional>
 #include <string>
