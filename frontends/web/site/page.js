@@ -28,21 +28,79 @@ const usages = (() => {
 const element = id => document.getElementById(id);
 const canvas = element("screen");
 const context = canvas.getContext("2d");
+const space_usage = usages.Space;
 
 // What a test or a curious reader may look at: frames finished when the
 // canvas was last drawn, when the first was drawn and when the run ended
-// (performance.now()), and the frames kept on request.
+// (performance.now()), the frames kept on request, and the card's picture
+// as last shown, at its own size whatever size the screen shows it at.
 const hgcdemo = window.hgcdemo = {
     frames: 0,
     kept: [],
+    picture: null,
     keep_frame_at(seconds) { Module.page_events.push([event_kind.keep_frame_at, seconds]); },
 };
+
+// The screen's size in device pixels, once the browser has laid it out.
+let screen_pixels = null;
+
+// Where the screen has fewer device pixels than the picture (a narrow
+// window, a phone) the canvas is drawn at the screen's size, each of its
+// pixels as bright as the brightest it covers, channel by channel (the
+// phosphor's intense tint is brighter in every one): a lit pixel always
+// shows, so a one-dot line does not vanish as it would in a sharp scaling.
+function reduce(picture, width, height) {
+    const out = context.createImageData(width, height);
+    const to = out.data, from = picture.data;
+    const column = new Int32Array(picture.width);
+    for (let x = 0; x < picture.width; ++x) column[x] = Math.floor(x * width / picture.width) * 4;
+    for (let i = 3; i < to.length; i += 4) to[i] = 255;
+    for (let y = 0; y < picture.height; ++y) {
+        const row = Math.floor(y * height / picture.height) * width * 4;
+        for (let x = 0, at = y * picture.width * 4; x < picture.width; ++x, at += 4) {
+            if ((from[at] | from[at + 1] | from[at + 2]) === 0) continue;  // most of the screen is dark
+            const into = row + column[x];
+            for (let channel = 0; channel < 3; ++channel)
+                if (from[at + channel] > to[into + channel]) to[into + channel] = from[at + channel];
+        }
+    }
+    return out;
+}
+
+function draw() {
+    const picture = hgcdemo.picture;
+    if (!picture) return;
+    const width = Math.min(picture.width, screen_pixels ? screen_pixels.width : picture.width);
+    const height = Math.min(picture.height, screen_pixels ? screen_pixels.height : picture.height);
+    if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    context.putImageData(width === picture.width && height === picture.height ? picture : reduce(picture, width, height),
+                         0, 0);
+}
+
+new ResizeObserver(([entry]) => {
+    const device = entry.devicePixelContentBoxSize?.[0];
+    const css = entry.contentBoxSize[0];
+    screen_pixels = device ? {width: device.inlineSize, height: device.blockSize}
+                           : {width: Math.round(css.inlineSize * devicePixelRatio),
+                              height: Math.round(css.blockSize * devicePixelRatio)};
+    draw();
+}).observe(canvas);
 
 function say(text) {
     const messages = element("messages");
     messages.hidden = false;
     messages.textContent += text + "\n";
 }
+
+// What a key does, by the run's state: a paused PC takes no keys.
+const hints = {
+    running: "Any key ends the run after this cycle.",
+    paused: "Paused: keys reach the PC again when the run goes on.",
+    ended: "The run has ended.",
+};
 
 var Module = {
     arguments: [location.search.slice(1)],
@@ -53,11 +111,9 @@ var Module = {
     onAbort(what) { say("hgcdemo stopped: " + what); },
 
     page_show(texels, width, height, frames) {
-        if (canvas.width !== width || canvas.height !== height) {
-            canvas.width = width;
-            canvas.height = height;
-        }
-        context.putImageData(new ImageData(texels, width, height), 0, 0);
+        // The texels are the program's memory, which the next frame overwrites: kept as a copy.
+        hgcdemo.picture = new ImageData(new Uint8ClampedArray(texels), width, height);
+        draw();
         hgcdemo.frames = frames;
         if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
     },
@@ -67,6 +123,8 @@ var Module = {
         element("status").textContent = status;
         element("pause").textContent = state === "paused" ? "go on" : "pause";
         element("pause").disabled = element("speed").disabled = state === "ended";
+        element("hint").textContent = hints[state];
+        element("key").disabled = state !== "running";
         element("speed").value = String(speed);
         const select = element("phosphor");
         const hex = phosphor.toString(16).toUpperCase().padStart(6, "0");
@@ -102,6 +160,8 @@ function control(id, type, act) {
         element(id).blur();
     });
 }
+// A touch screen's key: a press and a release, as a key typed on a keyboard sends.
+control("key", "click", () => Module.page_events.push([event_kind.key_down, space_usage], [event_kind.key_up, space_usage]));
 control("pause", "click", () => Module.page_events.push([event_kind.pause, 0]));
 control("speed", "change", select => Module.page_events.push([event_kind.speed, Number(select.value)]));
 control("phosphor", "change", select => Module.page_events.push([event_kind.phosphor, parseInt(select.value, 16)]));
@@ -112,9 +172,15 @@ const toggle_fullscreen = () => {
 };
 control("fullscreen", "click", toggle_fullscreen);
 element("monitor").addEventListener("dblclick", toggle_fullscreen);
+// The card's picture at its own size, whatever size the screen shows it at.
 control("screenshot", "click", () => {
+    if (!hgcdemo.picture) return;
+    const picture = document.createElement("canvas");
+    picture.width = hgcdemo.picture.width;
+    picture.height = hgcdemo.picture.height;
+    picture.getContext("2d").putImageData(hgcdemo.picture, 0, 0);
     const stamp = new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
-    canvas.toBlob(blob => {
+    picture.toBlob(blob => {
         const link = document.createElement("a");
         link.href = URL.createObjectURL(blob);
         link.download = "hgcdemo-" + stamp + ".png";
