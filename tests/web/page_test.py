@@ -263,13 +263,18 @@ def test_bad_parameters(driver, base, failures):
     result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "last.png", GREEN)
     failures.check(matches(result), f"and runs with the defaults to the same end: {describe(result)}")
 
-# The screen against a native PNG where the screen has fewer device pixels
-# than the picture: each of its pixels at the brightest level of the native
-# pixels it covers (so no lit pixel is lost), and the canvas no larger than
-# its box's device pixels (so the browser drops none of them either).
+# The screen against a native PNG (or, with no name, the card's picture the
+# page holds) where the screen has fewer device pixels than the picture: each
+# of its pixels at the brightest level of the pixels it covers (so no lit
+# pixel is lost), and the canvas no larger than its box's device pixels (so
+# the browser drops none of them either).
 SCREEN_AGAINST_REDUCED_PNG_JS = LEVELS_JS + """
 const [name, phosphor, done] = arguments;
-load_image(name, (width, height, native) => {
+const against = name ? load_image : (_, then) => {
+    const picture = hgcdemo.picture;
+    then(picture.width, picture.height, picture.data);
+};
+against(name, (width, height, native) => {
     const screen = document.getElementById("screen");
     if (!native) return done({error: `no ${name}`});
     const box = screen.getBoundingClientRect();
@@ -388,6 +393,16 @@ def test_front_door(driver, base, failures):
     failures.check(matches(result), f"390 x 844, the end of ?fast&cycles=1 (its text in one-dot strokes) against "
                                     f"--cycles 1 --screenshot, {result.get('native_lit')} lit, each dot ORed into "
                                     f"the screen's pixels: {describe(result)}")
+    # Boxes nested one dot apart, paused at the pc's speed; the card's
+    # picture the page holds is the native frame (as test_fast_run shows).
+    driver.get(base + "?speed=pc")
+    wait_for(driver, "return hgcdemo.frames >= 226", "four and a half seconds of the run", 30)
+    driver.find_element("id", "pause").click()
+    wait_for_state(driver, "paused", 5)
+    result = driver.execute_async_script(SCREEN_AGAINST_REDUCED_PNG_JS, None, GREEN)
+    failures.check(matches(result), f"390 x 844, paused at frame {driver.execute_script('return hgcdemo.frames')} "
+                                    f"among the boxes, {result.get('native_lit')} lit, against the card's picture "
+                                    f"ORed into the screen's pixels: {describe(result)}")
     driver.set_window_size(1000, 860)
 
 

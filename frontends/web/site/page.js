@@ -99,7 +99,7 @@ function say(text) {
 const hints = {
     running: "Any key ends the run after this cycle.",
     paused: "Paused: keys reach the PC again when the run goes on.",
-    ended: "The run has ended.",
+    ended: "Reload the page to run it again.",
 };
 
 var Module = {
