@@ -46,25 +46,29 @@ let screen_pixels = null;
 
 // Where the screen has fewer device pixels than the picture (a narrow
 // window, a phone) the canvas is drawn at the screen's size, each of its
-// pixels as bright as the brightest it covers, channel by channel (the
-// phosphor's intense tint is brighter in every one): a lit pixel always
-// shows, so a one-dot line does not vanish as it would in a sharp scaling.
+// pixels the brightest of those it covers (black, the phosphor, its intense
+// tint): a lit pixel always shows, so a one-dot line does not vanish as it
+// would in a sharp scaling.
+let reduced = null;  // the last reduction's image, used again while the size stays
+const dark = new Uint32Array(new Uint8ClampedArray([0, 0, 0, 255]).buffer)[0];  // opaque black as one word
+const brightness = word => (word & 0xFF) + (word >>> 8 & 0xFF) + (word >>> 16 & 0xFF);
 function reduce(picture, width, height) {
-    const out = context.createImageData(width, height);
-    const to = out.data, from = picture.data;
-    const column = new Int32Array(picture.width);
-    for (let x = 0; x < picture.width; ++x) column[x] = Math.floor(x * width / picture.width) * 4;
-    for (let i = 3; i < to.length; i += 4) to[i] = 255;
-    for (let y = 0; y < picture.height; ++y) {
-        const row = Math.floor(y * height / picture.height) * width * 4;
-        for (let x = 0, at = y * picture.width * 4; x < picture.width; ++x, at += 4) {
-            if ((from[at] | from[at + 1] | from[at + 2]) === 0) continue;  // most of the screen is dark
+    if (!reduced || reduced.width !== width || reduced.height !== height) reduced = context.createImageData(width, height);
+    const wide = picture.width, high = picture.height;  // read once: they are the browser's getters
+    const from = new Uint32Array(picture.data.buffer, picture.data.byteOffset, wide * high);
+    const to = new Uint32Array(reduced.data.buffer).fill(dark);
+    const column = new Int32Array(wide);
+    for (let x = 0; x < wide; ++x) column[x] = Math.floor(x * width / wide);
+    for (let y = 0; y < high; ++y) {
+        const row = Math.floor(y * height / high) * width;
+        for (let x = 0, at = y * wide; x < wide; ++x, ++at) {
+            const word = from[at];
+            if (word === dark) continue;  // most of the screen is dark
             const into = row + column[x];
-            for (let channel = 0; channel < 3; ++channel)
-                if (from[at + channel] > to[into + channel]) to[into + channel] = from[at + channel];
+            if (brightness(word) > brightness(to[into])) to[into] = word;
         }
     }
-    return out;
+    return reduced;
 }
 
 function draw() {
@@ -112,7 +116,9 @@ var Module = {
 
     page_show(texels, width, height, frames) {
         // The texels are the program's memory, which the next frame overwrites: kept as a copy.
-        hgcdemo.picture = new ImageData(new Uint8ClampedArray(texels), width, height);
+        const picture = hgcdemo.picture;
+        if (picture && picture.width === width && picture.height === height) picture.data.set(texels);
+        else hgcdemo.picture = new ImageData(new Uint8ClampedArray(texels), width, height);
         draw();
         hgcdemo.frames = frames;
         if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
