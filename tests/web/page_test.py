@@ -361,6 +361,13 @@ def test_address_as_typed(driver, base, failures):
 
 
 def test_front_door(driver, base, failures):
+    try:
+        check_front_door(driver, base, failures)
+    finally:
+        driver.set_window_size(1000, 860)
+
+
+def check_front_door(driver, base, failures):
     set_viewport(driver, 1280, 800)
     driver.get(base + "?speed=xt&cycles=x&colour=green&fast=maybe&phosphor=blue&paused")
     wait_for_state(driver, "paused", 10)
@@ -393,6 +400,22 @@ def test_front_door(driver, base, failures):
     failures.check(matches(result), f"390 x 844, the end of ?fast&cycles=1 (its text in one-dot strokes) against "
                                     f"--cycles 1 --screenshot, {result.get('native_lit')} lit, each dot ORed into "
                                     f"the screen's pixels: {describe(result)}")
+    # The screenshot button saves the card's picture, not the reduced screen.
+    saved = driver.execute_async_script("""
+        const done = arguments[0];
+        const create = URL.createObjectURL, click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = () => {};  // no download
+        URL.createObjectURL = blob => {
+            URL.createObjectURL = create;
+            HTMLAnchorElement.prototype.click = click;
+            createImageBitmap(blob).then(image => done([blob.type, image.width, image.height]));
+            return create.call(URL, blob);
+        };
+        document.getElementById("screenshot").click();
+    """)
+    screen = driver.execute_script("const s = document.getElementById('screen'); return [s.width, s.height]")
+    failures.check(saved == ["image/png", 720, 350], f"390 x 844, the screen {screen[0]} x {screen[1]}: the screenshot "
+                                                     f"button saves {saved[0]} {saved[1]} x {saved[2]}")
     # Boxes nested one dot apart, paused at the pc's speed; the card's
     # picture the page holds is the native frame (as test_fast_run shows).
     driver.get(base + "?speed=pc")
@@ -403,7 +426,6 @@ def test_front_door(driver, base, failures):
     failures.check(matches(result), f"390 x 844, paused at frame {driver.execute_script('return hgcdemo.frames')} "
                                     f"among the boxes, {result.get('native_lit')} lit, against the card's picture "
                                     f"ORed into the screen's pixels: {describe(result)}")
-    driver.set_window_size(1000, 860)
 
 
 def test_touch_key(driver, base, failures):
