@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/failure.hpp"
+#include "frontends/common/escape_controls.hpp"
 #include "frontends/common/run_session.hpp"
 #include "frontends/common/window_choices.hpp"
 
@@ -27,7 +28,7 @@ constexpr int longest_afterglow_ms = 10'000;      // far past any phosphor, shor
 std::string in_quotes(std::string_view text)
 {
     std::string quoted(1, '\'');
-    quoted.append(escape_controls(text)).push_back('\'');
+    quoted.append(frontends::escape_controls(text)).push_back('\'');
     return quoted;
 }
 
@@ -200,7 +201,7 @@ const std::vector<Option>& option_table()
          Value::required, "a list of FRAME:WHAT",
          [](std::string_view text, Options& options) -> Refusal {
              if (std::string problem = frontends::RunSession::kept_text_problem(text); !problem.empty())
-                 return escape_controls(problem);
+                 return frontends::escape_controls(problem);
              options.keys = std::string(text);
              return std::nullopt;
          }},
@@ -289,7 +290,7 @@ frontends::ErrorOr<std::vector<Given>> read_arguments(int argc, char** argv)
         const auto& table = option_table();
         const auto found = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.named(typed); });
         if (found == table.end())
-            return frontends::Error("unknown option " + escape_controls(typed) + " (hgcdemo --help lists them)");
+            return frontends::Error("unknown option " + frontends::escape_controls(typed) + " (hgcdemo --help lists them)");
         const Option& option = *found;
         if (!seen.insert(&option).second) return frontends::Error(option.name() + " given twice");
         if (option.value == Option::Value::none) {

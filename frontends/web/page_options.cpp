@@ -1,9 +1,11 @@
 #include "frontends/web/page_options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
 
+#include "frontends/common/escape_controls.hpp"
 #include "frontends/common/run_session.hpp"
 
 namespace frontends {
@@ -52,12 +54,102 @@ std::optional<std::uint64_t> whole_number(std::string_view text)
     return value;
 }
 
-std::string quoted(std::string_view text)
+// A value from the address as a message shows it: quoted, its controls and
+// bytes that are not UTF-8 escaped, as the program's own errors show them.
+std::string quoted(std::string_view text) { return '\'' + escape_controls(text) + '\''; }
+
+// A flag as people write it: ?fast, ?fast=1, ?fast=true; =0 and =false leave it off.
+std::optional<std::string> take_flag(std::string_view value, bool& into)
 {
-    std::string out(1, '\'');
-    out += text;
-    out += '\'';
-    return out;
+    std::string lower(value);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.empty() || lower == "1" || lower == "true") into = true;
+    else if (lower == "0" || lower == "false") into = false;
+    else return quoted(value) + " is not 1, true, 0 or false";
+    return std::nullopt;
+}
+
+// One parameter: its name, what the page does when it is refused (the
+// option's default), and how its value is taken: nothing, or why not.
+struct Parameter {
+    std::string_view name;
+    std::string_view otherwise;
+    std::optional<std::string> (*take)(std::string_view value, PageOptions& options);
+};
+
+constexpr std::array<Parameter, 7> parameters{{
+    {"speed", "running at pc",
+     [](std::string_view value, PageOptions& options) -> std::optional<std::string> {
+         const auto named = std::find_if(speeds.begin(), speeds.end(), [&](const NamedSpeed& speed) {
+             return speed.name == value;
+         });
+         if (named == speeds.end()) return quoted(value) + " is not pc, at or host";
+         options.speed = named->speed;
+         return std::nullopt;
+     }},
+    {"cycles", "running until a key",
+     [](std::string_view value, PageOptions& options) -> std::optional<std::string> {
+         const std::optional<std::uint64_t> cycles = whole_number(value);
+         if (!cycles) return quoted(value) + " is not a whole number";
+         options.cycles = cycles;
+         return std::nullopt;
+     }},
+    {"fast", "in real time",
+     [](std::string_view value, PageOptions& options) {
+         bool fast = false;
+         const std::optional<std::string> refusal = take_flag(value, fast);
+         options.pacing = fast ? machine::Pacing::fast : machine::Pacing::real_time;
+         return refusal;
+     }},
+    {"phosphor", "green it is",
+     [](std::string_view value, PageOptions& options) -> std::optional<std::string> {
+         const std::optional<Colour> colour = parse_phosphor(value);
+         if (!colour) return quoted(value) + " is not green, amber, white or six hex digits";
+         options.phosphor = *colour;
+         return std::nullopt;
+     }},
+    {"paused", "not paused",
+     [](std::string_view value, PageOptions& options) { return take_flag(value, options.start_paused); }},
+    {"t", "starting at the start",
+     [](std::string_view value, PageOptions& options) -> std::optional<std::string> {
+         // Digits and a point only, read by strtod: the web build's standard
+         // library has no from_chars for floating point.
+         const std::string text(value);
+         const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+         char* stop = nullptr;
+         const double seconds = plain ? std::strtod(text.c_str(), &stop) : -1;
+         if (!plain || stop != text.c_str() + text.size() || seconds > 1e9)
+             return quoted(value) + " is not a number of seconds from 0";
+         options.start_seconds = seconds;
+         return std::nullopt;
+     }},
+    {"keys", "no keys taken",
+     [](std::string_view value, PageOptions& options) -> std::optional<std::string> {
+         if (std::string problem = RunSession::kept_text_problem(value); !problem.empty())
+             return escape_controls(problem);
+         options.keys = std::string(value);
+         return std::nullopt;
+     }},
+}};
+
+struct Given {
+    std::string name, value;
+};
+
+// The address's name=value pairs, decoded; empty pairs (&&) left out.
+std::vector<Given> pairs_of(std::string_view query)
+{
+    std::vector<Given> given;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        const std::size_t equals = pair.find('=');
+        given.push_back({decoded(pair.substr(0, equals)),
+                         equals == std::string_view::npos ? std::string() : decoded(pair.substr(equals + 1))});
+    }
+    return given;
 }
 
 }  // namespace
@@ -66,61 +158,37 @@ PageAddress parse_page_address(std::string_view query)
 {
     PageAddress address;
     PageOptions& options = address.options;
-    bool fast = false;
-    while (!query.empty()) {
-        const std::size_t amp = query.find('&');
-        const std::string_view pair = query.substr(0, amp);
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-        if (pair.empty()) continue;
-        const std::size_t equals = pair.find('=');
-        const std::string name = decoded(pair.substr(0, equals));
-        const std::optional<std::string> value =
-            equals == std::string_view::npos ? std::nullopt : std::optional(decoded(pair.substr(equals + 1)));
-        const auto problem = [&](const std::string& what) { address.problems.push_back(name + ": " + what); };
-
-        if (name == "fast" || name == "paused") {
-            if (value && !value->empty()) problem("takes no value, not " + quoted(*value));
-            else (name == "fast" ? fast : options.start_paused) = true;
-        } else if (name == "speed") {
-            bool known = false;
-            for (const NamedSpeed& speed : speeds)
-                if (value == speed.name) options.speed = speed.speed, known = true;
-            if (!known) problem(quoted(value.value_or("")) + " is not pc, at or host; running at pc");
-        } else if (name == "cycles") {
-            if (const std::optional<std::uint64_t> cycles = whole_number(value.value_or(""))) options.cycles = cycles;
-            else problem(quoted(value.value_or("")) + " is not a whole number; running until a key");
-        } else if (name == "phosphor") {
-            if (const std::optional<Colour> colour = parse_phosphor(value.value_or(""))) options.phosphor = *colour;
-            else problem(quoted(value.value_or("")) + " is not green, amber, white or six hex digits; green it is");
-        } else if (name == "t") {
-            // Digits and a point only, read by strtod: the web build's standard
-            // library has no from_chars for floating point.
-            const std::string text = value.value_or("");
-            const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
-            char* stop = nullptr;
-            const double seconds = plain ? std::strtod(text.c_str(), &stop) : -1;
-            if (plain && stop == text.c_str() + text.size() && seconds >= 0 && seconds <= 1e9)
-                options.start_seconds = seconds;
-            else
-                problem(quoted(text) + " is not a number of seconds from 0; starting at the start");
-        } else if (name == "keys") {
-            const std::string problem_found = RunSession::kept_text_problem(value.value_or(""));
-            if (problem_found.empty()) options.keys = value.value_or("");
-            else problem(problem_found + "; no keys taken");
-        } else {
-            address.problems.push_back(quoted(name) +
+    const std::vector<Given> given = pairs_of(query);
+    for (const Given& pair : given) {
+        const auto parameter = std::find_if(parameters.begin(), parameters.end(),
+                                            [&](const Parameter& known) { return known.name == pair.name; });
+        if (parameter == parameters.end()) {
+            address.problems.push_back(quoted(pair.name) +
                                        " is not a parameter of this page (speed, cycles, fast, phosphor, paused, t, keys)");
+            continue;
         }
+        const std::string said = std::string(parameter->name) + ": ";
+        const std::string otherwise = "; " + std::string(parameter->otherwise);
+        // As the program refuses an option given twice: neither value is
+        // taken, since which one was meant cannot be told.
+        const auto named = [&](const Given& other) { return other.name == pair.name; };
+        if (std::count_if(given.begin(), given.end(), named) > 1) {
+            if (&pair == &*std::find_if(given.begin(), given.end(), named))
+                address.problems.push_back(said + "given twice" + otherwise);
+            continue;
+        }
+        if (const std::optional<std::string> refusal = parameter->take(pair.value, options))
+            address.problems.push_back(said + *refusal + otherwise);
     }
     if ((options.start_seconds || !options.keys.empty()) && options.speed == machine::Speed::host) {
         address.problems.push_back("t, keys: at speed=host a run is not repeatable; starting at the start, no keys");
         options.start_seconds.reset();
         options.keys.clear();
     }
-    if (fast && options.speed == machine::Speed::host)
+    if (options.pacing == machine::Pacing::fast && options.speed == machine::Speed::host) {
         address.problems.push_back("fast: has no effect with speed=host, which always keeps the wall clock's time");
-    else if (fast)
-        options.pacing = machine::Pacing::fast;
+        options.pacing = machine::Pacing::real_time;
+    }
     return address;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // What the page's address asks for, as the program's options do:
 // ?speed=pc|at|host, ?cycles=N, ?fast, ?phosphor=COLOUR, ?paused to start
-// paused on the first frame, ?t=SECONDS to open paused at that moment, and
-// ?keys=LIST for what the PC receives, as the program's --keys. A bad parameter is named in a problem
-// and leaves its default; the page shows the problems and runs.
+// paused on the first frame (the two flags also as =1 or =true, and off as
+// =0 or =false), ?t=SECONDS to open paused at that moment, and ?keys=LIST
+// for what the PC receives, as the program's --keys. A bad parameter, or
+// one given twice, is named in a problem and leaves its default; the page
+// shows the problems and runs.
 #include <cstdint>
 #include <optional>
 #include <string>

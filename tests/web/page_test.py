@@ -11,7 +11,16 @@ preset's site, served on 127.0.0.1, and checks that:
   says the key was seen, then the run ends on the same last frame;
 - a run at the host's speed, which waits for the card's vertical sync by
   the wall clock, gets to its end;
-- bad parameters are shown on the page, which runs with the defaults;
+- bad parameters are shown on the page, which runs with the defaults; a
+  parameter given twice is refused, raw bytes in a value are escaped in
+  the message, and ?fast=1 and ?fast=true are taken as ?fast;
+- in a 1280 x 800 viewport the page's line, its controls and the messages
+  beside them show without scrolling, and the picture is centred at 4:3,
+  as large as the room left allows;
+- in a 390-pixel-wide viewport, narrower than the card's 720 dots, the
+  canvas is drawn in the screen's own pixels, each as lit as the brightest
+  native pixel it covers, so one-dot lines stay;
+- on a touch screen the page's key button ends the run as a key does.
 - the timeline: ?t=5 opens paused on the native program's frame at 5 s,
   hgcdemo.seek(3) shows its frame at 3 s, hgcdemo.screenshot() gives that
   picture as a PNG, and the address while paused, opened afresh, shows the
@@ -27,6 +36,7 @@ is missing.
 import argparse
 import functools
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -257,6 +267,192 @@ def test_bad_parameters(driver, base, failures):
     result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "last.png", GREEN)
     failures.check(matches(result), f"and runs with the defaults to the same end: {describe(result)}")
 
+# The screen against a native PNG (or, with no name, the card's picture the
+# page holds) where the screen has fewer device pixels than the picture: each
+# of its pixels at the brightest level of the pixels it covers (so no lit
+# pixel is lost), and the canvas no larger than its box's device pixels (so
+# the browser drops none of them either).
+SCREEN_AGAINST_REDUCED_PNG_JS = LEVELS_JS + """
+const [name, phosphor, done] = arguments;
+const against = name ? load_image : (_, then) => {
+    const picture = hgcdemo.picture;
+    then(picture.width, picture.height, picture.data);
+};
+against(name, (width, height, native) => {
+    const screen = document.getElementById("screen");
+    if (!native) return done({error: `no ${name}`});
+    const box = screen.getBoundingClientRect();
+    const shown = [Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio)];
+    if (screen.width > shown[0] || screen.height > shown[1])
+        return done({error: `canvas ${screen.width} x ${screen.height} shown in ${shown[0]} x ${shown[1]} device pixels`});
+    const levels = levels_of(native, phosphor), wanted = new Uint8Array(screen.width * screen.height);
+    for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x) {
+            const at = Math.floor(y * screen.height / height) * screen.width + Math.floor(x * screen.width / width);
+            wanted[at] = Math.max(wanted[at], levels[y * width + x]);
+        }
+    const got = screen.getContext("2d").getImageData(0, 0, screen.width, screen.height).data;
+    const result = compare(screen.width, screen.height, levels_of(got, phosphor), wanted);
+    result.native_lit = levels.reduce((lit, level) => lit + (level > 0), 0);
+    done(result);
+});
+"""
+
+# Where the page's parts are, in CSS pixels, and how far it scrolls.
+LAYOUT_JS = """
+const box = id => {
+    const rect = document.getElementById(id).getBoundingClientRect();
+    return {left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom, width: rect.width, height: rect.height};
+};
+return {viewport: [innerWidth, innerHeight], scroll_height: document.documentElement.scrollHeight,
+        header: box("about"), bar: box("bar"), messages: box("messages"), stage: box("stage"), monitor: box("monitor")};
+"""
+
+
+def set_viewport(driver, width, height):
+    """Sizes the window so that the page's viewport is width x height."""
+    driver.set_window_size(width, height)
+    inner_width, inner_height = driver.execute_script("return [innerWidth, innerHeight]")
+    driver.set_window_size(2 * width - inner_width, 2 * height - inner_height)
+
+
+def picture_fills_stage(layout):
+    """The monitor is 4:3, centred in the stage, and touches two of its opposite sides."""
+    stage, monitor = layout["stage"], layout["monitor"]
+    centred = (abs((monitor["left"] - stage["left"]) - (stage["right"] - monitor["right"])) <= 1
+               and abs((monitor["top"] - stage["top"]) - (stage["bottom"] - monitor["bottom"])) <= 1)
+    four_by_three = abs(monitor["width"] * 3 - monitor["height"] * 4) <= 4
+    largest = abs(monitor["width"] - stage["width"]) <= 1 or abs(monitor["height"] - stage["height"]) <= 1
+    return centred and four_by_three and largest
+
+
+def describe_box(box):
+    return f"{box['width']:.0f} x {box['height']:.0f} at {box['left']:.0f},{box['top']:.0f}"
+
+
+def test_address_as_typed(driver, base, failures):
+    # Each row: the address, what the messages must say, and the status,
+    # paused on the first frame (?paused as typed too).
+    rows = [
+        ("?speed=at&speed=vax&paused&fast", ["speed: given twice; running at pc"], "turbo"),
+        ("?cycles=1%00&paused", ["cycles: '1\\x00' is not a whole number; running until a key"], "pc 4.77 MHz"),
+        ("?cycles=%FF%FE&paused", ["cycles: '\\xff\\xfe' is not a whole number; running until a key"], "pc 4.77 MHz"),
+        ("?fast=1&paused", [], "turbo"),
+        ("?fast=true&paused=true", [], "turbo"),
+        ("?fast=0&paused=1", [], "pc 4.77 MHz"),
+    ]
+    for query, said, status in rows:
+        driver.get(base + query)
+        wait_for_state(driver, "paused", 10)
+        # Through JSON: a garbled message (a lone surrogate) cannot cross to Python as it is.
+        text = json.loads(driver.execute_script(
+            "const messages = document.getElementById('messages');"
+            "return JSON.stringify(messages.hidden ? '' : messages.textContent)"))
+        lines = [line.removeprefix("hgcdemo: ") for line in text.splitlines()]
+        shown = driver.find_element("id", "status").text
+        failures.check(lines == said and shown == status + " \u2014 paused",
+                       f"{query}: the page says {lines or 'nothing'}, its status {shown!r}")
+    # What the refused repeat says is what runs: the pc's speed, not the AT's,
+    # whose cycle takes fewer frames.
+    frames = {}
+    for query in ("?speed=at&speed=vax&cycles=1&fast", "?cycles=1&fast", "?speed=at&cycles=1&fast"):
+        driver.get(base + query)
+        wait_for_state(driver, "ended")
+        frames[query] = driver.execute_script("return hgcdemo.frames")
+    counts = list(frames.values())
+    failures.check(counts[0] == counts[1] != counts[2],
+                   "a cycle in frames: " + ", ".join(f"{query} {count}" for query, count in frames.items()))
+
+
+def test_front_door(driver, base, failures):
+    try:
+        check_front_door(driver, base, failures)
+    finally:
+        driver.set_window_size(1000, 860)
+
+
+def check_front_door(driver, base, failures):
+    set_viewport(driver, 1280, 800)
+    driver.get(base + "?speed=xt&cycles=x&colour=green&fast=maybe&phosphor=blue&paused")
+    wait_for_state(driver, "paused", 10)
+    layout = driver.execute_script(LAYOUT_JS)
+    messages = driver.find_element("id", "messages").text.splitlines()
+    in_view = all(layout[part]["bottom"] <= layout["viewport"][1] and layout[part]["right"] <= layout["viewport"][0]
+                  for part in ("header", "bar", "messages", "monitor"))
+    beside = layout["messages"]["left"] >= layout["bar"]["right"] and layout["messages"]["top"] < layout["bar"]["bottom"]
+    failures.check(len(messages) == 5 and in_view and beside and layout["scroll_height"] <= layout["viewport"][1],
+                   f"1280 x 800, five bad parameters: {len(messages)} messages {describe_box(layout['messages'])}, "
+                   f"beside the bar {describe_box(layout['bar'])}, page {layout['scroll_height']} high")
+    failures.check(picture_fills_stage(layout), f"1280 x 800: the picture {describe_box(layout['monitor'])}, "
+                                                f"centred at 4:3 in {describe_box(layout['stage'])}")
+    about = driver.find_element("id", "about").text
+    hint = driver.find_element("id", "hint").text
+    failures.check("emulated PC" in about and not driver.find_element("id", "key").is_displayed(),
+                   f"the page says what it is ({about!r}), and with a mouse shows no key button; paused: {hint!r}")
+    driver.find_element("id", "pause").click()
+    wait_for_state(driver, "running", 5)
+    hint = driver.find_element("id", "hint").text
+    failures.check(hint == "Any key ends the run after this cycle.", f"running, it says what a key does: {hint!r}")
+
+    set_viewport(driver, 390, 844)
+    driver.get(base + "?fast&cycles=1")
+    wait_for_state(driver, "ended")
+    layout = driver.execute_script(LAYOUT_JS)
+    failures.check(picture_fills_stage(layout), f"390 x 844: the picture {describe_box(layout['monitor'])}, "
+                                                f"centred at 4:3 in {describe_box(layout['stage'])}")
+    result = driver.execute_async_script(SCREEN_AGAINST_REDUCED_PNG_JS, "last.png", GREEN)
+    failures.check(matches(result), f"390 x 844, the end of ?fast&cycles=1 (its text in one-dot strokes) against "
+                                    f"--cycles 1 --screenshot, {result.get('native_lit')} lit, each dot ORed into "
+                                    f"the screen's pixels: {describe(result)}")
+    # The screenshot button saves the card's picture, not the reduced screen.
+    saved = driver.execute_async_script("""
+        const done = arguments[0];
+        const create = URL.createObjectURL, click = HTMLAnchorElement.prototype.click;
+        HTMLAnchorElement.prototype.click = () => {};  // no download
+        URL.createObjectURL = blob => {
+            URL.createObjectURL = create;
+            HTMLAnchorElement.prototype.click = click;
+            createImageBitmap(blob).then(image => done([blob.type, image.width, image.height]));
+            return create.call(URL, blob);
+        };
+        document.getElementById("screenshot").click();
+    """)
+    screen = driver.execute_script("const s = document.getElementById('screen'); return [s.width, s.height]")
+    failures.check(saved == ["image/png", 720, 350], f"390 x 844, the screen {screen[0]} x {screen[1]}: the screenshot "
+                                                     f"button saves {saved[0]} {saved[1]} x {saved[2]}")
+    # Boxes nested one dot apart, paused at the pc's speed; the card's
+    # picture the page holds is the native frame (as test_fast_run shows).
+    driver.get(base + "?speed=pc")
+    wait_for(driver, "return hgcdemo.frames >= 226", "four and a half seconds of the run", 30)
+    driver.find_element("id", "pause").click()
+    wait_for_state(driver, "paused", 5)
+    result = driver.execute_async_script(SCREEN_AGAINST_REDUCED_PNG_JS, None, GREEN)
+    failures.check(matches(result), f"390 x 844, paused at frame {driver.execute_script('return hgcdemo.frames')} "
+                                    f"among the boxes, {result.get('native_lit')} lit, against the card's picture "
+                                    f"ORed into the screen's pixels: {describe(result)}")
+
+
+def test_touch_key(driver, base, failures):
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        driver.get(base + "?speed=pc")
+        wait_for(driver, "return hgcdemo.frames >= 50", "a second of a watched run at the pc's speed", 10)
+        driver.execute_script(WATCH_STATUS_JS)
+        button = driver.find_element("id", "key")
+        shown = button.is_displayed()
+        button.click()
+        wait_for(driver, "return statuses_seen.length > 0", "the key to be seen", 5)
+        choose(driver, "speed", "turbo")
+        wait_for_state(driver, "ended")
+        statuses = driver.execute_script("return statuses_seen")
+        result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "last.png", GREEN)
+        failures.check(shown and statuses[0] == "pc 4.77 MHz \u2014 key seen: the run ends after this cycle"
+                       and matches(result) and not button.is_enabled(),
+                       f"a touch screen shows the key button ({shown}); pressed, the status went "
+                       + " / ".join(statuses) + f"; the end: {describe(result)}")
+    finally:
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
 
 # The PNG hgcdemo.screenshot() gives against a PNG, by levels.
 SCREENSHOT_AGAINST_PNG_JS = LEVELS_JS + """
@@ -352,6 +548,7 @@ def main():
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
+        from selenium.common.exceptions import WebDriverException
     except ImportError:
         skip("python3-selenium is missing")
     if not os.path.isfile(os.path.join(arguments.site, "hgcdemo.wasm")):
@@ -379,11 +576,14 @@ def main():
             options.add_argument(flag)
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
-            for test in (test_fast_run, test_key_ends_watched_run, test_host_speed, test_bad_parameters, test_timeline):
+            for test in (test_fast_run, test_key_ends_watched_run, test_host_speed, test_bad_parameters,
+                         test_address_as_typed, test_front_door, test_touch_key, test_timeline):
                 try:
                     test(driver, base, failures)
                 except TimeoutError as timeout:
                     failures.check(False, f"{test.__name__}: {timeout}")
+                except WebDriverException as problem:  # a page without the parts the test looks at
+                    failures.check(False, f"{test.__name__}: {problem.msg}")
             if arguments.picture:
                 save_picture(driver, base, arguments.picture)
             if arguments.measure:

@@ -33,24 +33,36 @@ const usages = (() => {
 const element = id => document.getElementById(id);
 const canvas = element("screen");
 const context = canvas.getContext("2d");
+const space_usage = usages.Space;
 
-// The card's picture as the program last drew it, at its own size, for screenshots.
-const card = document.createElement("canvas");
-const card_context = card.getContext("2d");
 const send = (kind, value = 0) => Module.page_events.push([kind, value]);
 const usage_of = key => typeof key === "number" ? key : usages[key];
+
+// The card's picture as last shown, at its own size whatever size the screen shows it at, as a PNG.
+function picture_png() {
+    return new Promise(resolve => {
+        if (!hgcdemo.picture) return resolve(null);
+        const picture = document.createElement("canvas");
+        picture.width = hgcdemo.picture.width;
+        picture.height = hgcdemo.picture.height;
+        picture.getContext("2d").putImageData(hgcdemo.picture, 0, 0);
+        picture.toBlob(resolve, "image/png");
+    });
+}
 
 // The page's script interface, which its own controls use too: the run's
 // state, pause and go on, seek to a moment, step by frames, press a key of
 // the PC's (a KeyboardEvent.code such as "Space", or a USB usage), and the
 // card's picture as a PNG. Beside them what a test may look at: frames
 // finished when the canvas was last drawn, when the first was drawn and
-// when the run ended (performance.now()), and the frames kept on request.
-// Requests take effect at the end of the frame under way.
+// when the run ended (performance.now()), the frames kept on request, and
+// the card's picture as last shown. Requests take effect at the end of the
+// frame under way.
 const moment = { seconds: 0, frame: 0, latest_seconds: 0, latest_frame: 0, seekable: true };
 const hgcdemo = window.hgcdemo = {
     frames: 0,
     kept: [],
+    picture: null,
     keep_frame_at(seconds) { send(event_kind.keep_frame_at, seconds); },
     pause() { send(event_kind.pause, pause_asks.pause); },
     resume() { send(event_kind.pause, pause_asks.go_on); },
@@ -70,15 +82,74 @@ const hgcdemo = window.hgcdemo = {
             paused: state === "paused", ended: state === "ended", seekable: moment.seekable,
         };
     },
-    screenshot() { return new Promise(resolve => card.toBlob(resolve, "image/png")); },
+    screenshot: picture_png,
 };
 const original_search = location.search;
+
+// The screen's size in device pixels, once the browser has laid it out.
+let screen_pixels = null;
+
+// Where the screen has fewer device pixels than the picture (a narrow
+// window, a phone) the canvas is drawn at the screen's size, each of its
+// pixels the brightest of those it covers (black, the phosphor, its intense
+// tint): a lit pixel always shows, so a one-dot line does not vanish as it
+// would in a sharp scaling.
+let reduced = null;  // the last reduction's image, used again while the size stays
+const dark = new Uint32Array(new Uint8ClampedArray([0, 0, 0, 255]).buffer)[0];  // opaque black as one word
+const brightness = word => (word & 0xFF) + (word >>> 8 & 0xFF) + (word >>> 16 & 0xFF);
+function reduce(picture, width, height) {
+    if (!reduced || reduced.width !== width || reduced.height !== height) reduced = context.createImageData(width, height);
+    const wide = picture.width, high = picture.height;  // read once: they are the browser's getters
+    const from = new Uint32Array(picture.data.buffer, picture.data.byteOffset, wide * high);
+    const to = new Uint32Array(reduced.data.buffer).fill(dark);
+    const column = new Int32Array(wide);
+    for (let x = 0; x < wide; ++x) column[x] = Math.floor(x * width / wide);
+    for (let y = 0; y < high; ++y) {
+        const row = Math.floor(y * height / high) * width;
+        for (let x = 0, at = y * wide; x < wide; ++x, ++at) {
+            const word = from[at];
+            if (word === dark) continue;  // most of the screen is dark
+            const into = row + column[x];
+            if (brightness(word) > brightness(to[into])) to[into] = word;
+        }
+    }
+    return reduced;
+}
+
+function draw() {
+    const picture = hgcdemo.picture;
+    if (!picture) return;
+    const width = Math.min(picture.width, screen_pixels ? screen_pixels.width : picture.width);
+    const height = Math.min(picture.height, screen_pixels ? screen_pixels.height : picture.height);
+    if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    context.putImageData(width === picture.width && height === picture.height ? picture : reduce(picture, width, height),
+                         0, 0);
+}
+
+new ResizeObserver(([entry]) => {
+    const device = entry.devicePixelContentBoxSize?.[0];
+    const css = entry.contentBoxSize[0];
+    screen_pixels = device ? {width: device.inlineSize, height: device.blockSize}
+                           : {width: Math.round(css.inlineSize * devicePixelRatio),
+                              height: Math.round(css.blockSize * devicePixelRatio)};
+    draw();
+}).observe(canvas);
 
 function say(text) {
     const messages = element("messages");
     messages.hidden = false;
     messages.textContent += text + "\n";
 }
+
+// What a key does, by the run's state: a paused PC takes no keys.
+const hints = {
+    running: "Any key ends the run after this cycle.",
+    paused: "Paused: keys reach the PC again when the run goes on.",
+    ended: "Reload the page to run it again.",
+};
 
 var Module = {
     arguments: [location.search.slice(1)],
@@ -89,17 +160,11 @@ var Module = {
     onAbort(what) { say("hgcdemo stopped: " + what); },
 
     page_show(texels, width, height, frames) {
-        if (canvas.width !== width || canvas.height !== height) {
-            canvas.width = width;
-            canvas.height = height;
-        }
-        const image = new ImageData(texels, width, height);
-        context.putImageData(image, 0, 0);
-        if (card.width !== width || card.height !== height) {
-            card.width = width;
-            card.height = height;
-        }
-        card_context.putImageData(image, 0, 0);
+        // The texels are the program's memory, which the next frame overwrites: kept as a copy.
+        const picture = hgcdemo.picture;
+        if (picture && picture.width === width && picture.height === height) picture.data.set(texels);
+        else hgcdemo.picture = new ImageData(new Uint8ClampedArray(texels), width, height);
+        draw();
         hgcdemo.frames = frames;
         if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
     },
@@ -109,6 +174,8 @@ var Module = {
         element("status").textContent = status;
         element("pause").textContent = state === "paused" ? "go on" : "pause";
         element("pause").disabled = element("speed").disabled = state === "ended";
+        element("hint").textContent = hints[state];
+        element("key").disabled = state !== "running";
         element("speed").value = String(speed);
         const select = element("phosphor");
         const hex = phosphor.toString(16).toUpperCase().padStart(6, "0");
@@ -160,6 +227,8 @@ function control(id, type, act) {
         element(id).blur();
     });
 }
+// A touch screen's key: a press and a release, as a key typed on a keyboard sends.
+control("key", "click", () => hgcdemo.press("Space"));
 control("pause", "click", () => document.body.dataset.state === "paused" ? hgcdemo.resume() : hgcdemo.pause());
 control("to-start", "click", () => hgcdemo.seek(0));
 control("back-10", "click", () => hgcdemo.step_seconds(-10));
@@ -180,9 +249,11 @@ const toggle_fullscreen = () => {
 };
 control("fullscreen", "click", toggle_fullscreen);
 element("monitor").addEventListener("dblclick", toggle_fullscreen);
+// The card's picture at its own size, whatever size the screen shows it at.
 control("screenshot", "click", () => {
+    if (!hgcdemo.picture) return;
     const stamp = new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
-    hgcdemo.screenshot().then(blob => {
+    picture_png().then(blob => {
         const link = document.createElement("a");
         link.href = URL.createObjectURL(blob);
         link.download = "hgcdemo-" + stamp + ".png";

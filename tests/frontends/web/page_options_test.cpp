@@ -1,6 +1,7 @@
 // The page's address means what the program's options mean: each parameter
-// sets its option, percent-encoding is undone, and a bad or unknown
-// parameter is named in a problem while its option keeps the default.
+// sets its option, percent-encoding is undone, and a bad, unknown or
+// repeated parameter is named in a problem, its text escaped as the
+// program's errors escape it, while its option keeps the default.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,26 @@ TEST(PageOptions, NamedValuesAndEdgesOfCounts)
     EXPECT_EQ(parse_page_address("keys=50:39,50:b9,90:k1e61,120:at").options.keys, "50:39,50:b9,90:k1e61,120:at");
 }
 
+struct FlagCase {
+    const char* query;
+    bool fast, paused;
+};
+
+TEST(PageOptions, FlagsAsPeopleTypeThem)
+{
+    const FlagCase cases[] = {
+        {"fast&paused", true, true},           {"fast=1&paused=1", true, true},
+        {"fast=true&paused=true", true, true}, {"fast=TRUE&paused=True", true, true},
+        {"fast=0&paused=0", false, false},     {"fast=false&paused=False", false, false},
+    };
+    for (const FlagCase& flag : cases) {
+        const frontends::PageAddress address = parse_page_address(flag.query);
+        EXPECT_TRUE(address.problems.empty()) << flag.query;
+        EXPECT_EQ(address.options.pacing, flag.fast ? Pacing::fast : Pacing::real_time) << flag.query;
+        EXPECT_EQ(address.options.start_paused, flag.paused) << flag.query;
+    }
+}
+
 struct BadCase {
     const char* query;
     const char* problem;
@@ -62,8 +83,8 @@ TEST(PageOptions, BadParametersAreNamedAndLeaveTheDefaults)
         {"cycles=18446744073709551616", "cycles: '18446744073709551616' is not a whole number; running until a key"},
         {"cycles=2x", "cycles: '2x' is not a whole number; running until a key"},
         {"phosphor=blue", "phosphor: 'blue' is not green, amber, white or six hex digits; green it is"},
-        {"fast=yes", "fast: takes no value, not 'yes'"},
-        {"paused=1", "paused: takes no value, not '1'"},
+        {"fast=yes", "fast: 'yes' is not 1, true, 0 or false; in real time"},
+        {"paused=2", "paused: '2' is not 1, true, 0 or false; not paused"},
         {"colour=green", "'colour' is not a parameter of this page (speed, cycles, fast, phosphor, paused, t, keys)"},
         {"t=soon", "t: 'soon' is not a number of seconds from 0; starting at the start"},
         {"t=-1", "t: '-1' is not a number of seconds from 0; starting at the start"},
@@ -74,6 +95,18 @@ TEST(PageOptions, BadParametersAreNamedAndLeaveTheDefaults)
         {"speed=host&t=3", "t, keys: at speed=host a run is not repeatable; starting at the start, no keys"},
         {"speed=host&fast", "fast: has no effect with speed=host, which always keeps the wall clock's time"},
         {"speed=%3Cb%3E", "speed: '<b>' is not pc, at or host; running at pc"},
+        // Given twice, neither value is taken, whichever would have been good.
+        {"speed=at&speed=vax", "speed: given twice; running at pc"},
+        {"cycles=2&cycles=2", "cycles: given twice; running until a key"},
+        {"phosphor=amber&speed=pc&phosphor=white", "phosphor: given twice; green it is"},
+        {"fast&fast=1&fast", "fast: given twice; in real time"},
+        {"paused&paused", "paused: given twice; not paused"},
+        // Raw bytes neither end the message nor swallow its quote.
+        {"cycles=1%00", "cycles: '1\\x00' is not a whole number; running until a key"},
+        {"cycles=%FF%FE", "cycles: '\\xff\\xfe' is not a whole number; running until a key"},
+        {"speed=%1B%5B2J", "speed: '\\x1b[2J' is not pc, at or host; running at pc"},
+        {"speed=%E2%80%AEcp", "speed: '\\xe2\\x80\\xaecp' is not pc, at or host; running at pc"},
+        {"%07=1", "'\\x07' is not a parameter of this page (speed, cycles, fast, phosphor, paused, t, keys)"},
     };
     for (const BadCase& bad : cases) {
         const frontends::PageAddress address = parse_page_address(bad.query);
@@ -85,6 +118,7 @@ TEST(PageOptions, BadParametersAreNamedAndLeaveTheDefaults)
         EXPECT_FALSE(address.options.start_paused) << bad.query;
     }
     EXPECT_EQ(parse_page_address("speed=host&fast").options.speed, Speed::host);
+    EXPECT_EQ(parse_page_address("speed=at&speed=at").options.speed, Speed::pc);
 }
 
 TEST(PageOptions, EveryProblemIsTold)
