@@ -19,16 +19,14 @@ std::string seconds_text(std::uint64_t dots, machine::DotClock clock)
 
 bool ScreenshotRecorder::wants_picture(std::uint64_t end_dots, bool video_enabled) const
 {
-    return at_dots_ ? end_dots <= *at_dots_ : video_enabled;
+    return moment_ ? moment_->may_be(end_dots) : video_enabled;
 }
 
 void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 {
     last_end_dots_ = frame.end_dots;
-    if (at_dots_) {
-        // A frame shows from its end until the next one ends.
-        if (frame.end_dots > *at_dots_) passed_time_ = true;
-        if (passed_time_) return;
+    if (moment_) {
+        if (!moment_->take(frame.end_dots)) return;
     } else if (!frame.video_enabled) {
         return;  // a mode switch's dark frames are not pictures
     }
@@ -39,10 +37,10 @@ void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 ErrorOr<void> ScreenshotRecorder::finish()
 {
     std::string missing;
-    if (!kept_) missing = at_dots_ ? "no frame had ended by then" : "the card never showed a picture";
-    else if (at_dots_ && !passed_time_)
+    if (!kept_) missing = moment_ ? "no frame had ended by then" : "the card never showed a picture";
+    else if (moment_ && !moment_->passed())
         missing = "the run ended at " + seconds_text(last_end_dots_, dot_clock_) + ", before " +
-                  seconds_text(*at_dots_, dot_clock_);
+                  seconds_text(moment_->at_dots(), dot_clock_);
     if (!missing.empty()) {
         file_.discard();
         return Error("no screenshot written to " + file_.target() + ": " + missing);

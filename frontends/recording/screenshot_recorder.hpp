@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "frontends/common/error_or.hpp"
+#include "frontends/common/frame_at_moment.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "frontends/recording/recording_view.hpp"
@@ -19,8 +20,9 @@ public:
     // power-on, of the frame wanted; unset for the last frame.
     ScreenshotRecorder(OutputFile file, Colour phosphor, std::optional<std::uint64_t> at_dots = std::nullopt,
                        machine::DotClock dot_clock = machine::crystal_16_000, RecordingView view = RecordingView::card)
-        : file_(std::move(file)), phosphor_(phosphor), at_dots_(at_dots), dot_clock_(dot_clock), views_(view)
+        : file_(std::move(file)), phosphor_(phosphor), dot_clock_(dot_clock), views_(view)
     {
+        if (at_dots) moment_.emplace(*at_dots);
     }
 
     void on_frame(const machine::Frame& frame) override;
@@ -33,12 +35,11 @@ public:
 private:
     OutputFile file_;
     Colour phosphor_;
-    std::optional<std::uint64_t> at_dots_;
+    std::optional<FrameAtMoment> moment_;  // unset: the last frame
     machine::DotClock dot_clock_;
     ViewDrawer views_;
     machine::Picture last_;
-    bool kept_ = false;           // `last_` holds a frame
-    bool passed_time_ = false;    // a frame ended after `at_dots_`: `last_`, if kept, is the one showing then
+    bool kept_ = false;  // `last_` holds a frame
     std::uint64_t last_end_dots_ = 0;
 };
 

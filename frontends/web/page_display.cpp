@@ -62,15 +62,14 @@ void PageDisplay::on_frame(const machine::Frame& frame)
     if (status_.ended) return;  // the program's last frame stays
     for (KeptFrame& kept : kept_) {
         if (kept.done) continue;
-        // A frame shows from its end until the next one ends.
-        if (frame.end_dots <= kept.at_dots) {
+        if (kept.moment.take(frame.end_dots)) {
             kept.picture = frame.picture;
             kept.kept = true;
             continue;
         }
         kept.done = true;
         if (kept.kept)
-            page_keep(static_cast<int>(&kept - kept_.data()), frame.clock.seconds(kept.at_dots),
+            page_keep(static_cast<int>(&kept - kept_.data()), frame.clock.seconds(kept.moment.at_dots()),
                       kept.picture.bits.data(), kept.picture.intense.data(), kept.picture.stride,
                       kept.picture.width, kept.picture.height);
     }
@@ -147,7 +146,9 @@ void PageDisplay::take_input(RunSession& session)
             stale_ = true;
             present();
             break;
-        case PageEvent::keep_frame_at: kept_.push_back({session.pc().card().dot_clock().dots(std::max(0.0, value)), {}}); break;
+        case PageEvent::keep_frame_at:
+            kept_.push_back({FrameAtMoment(session.pc().card().dot_clock().dots(std::max(0.0, value))), {}});
+            break;
         case PageEvent::none: break;
         }
         announce();

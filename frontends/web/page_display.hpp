@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/frame_at_moment.hpp"
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/phosphor.hpp"
@@ -39,12 +40,12 @@ public:
     FinalScreen final_screen() const override { return FinalScreen::while_open; }
 
 private:
-    // A frame the page asked to keep: the one showing at `at_dots`.
+    // A frame the page asked to keep: the one showing at a moment.
     struct KeptFrame {
-        std::uint64_t at_dots;
+        FrameAtMoment moment;
         machine::Picture picture;
         bool kept = false;  // `picture` holds a frame
-        bool done = false;  // a frame ended after `at_dots`: handed to the page
+        bool done = false;  // a frame ended after the moment: handed to the page
     };
 
     void present();
