@@ -184,7 +184,7 @@ void GifRecorder::start()
         const Colour colour = level_colour(phosphor_, level);
         palette[static_cast<std::size_t>(level)] = {colour.red, colour.green, colour.blue};
     }
-    encoder_.header(bytes_, width * block_width_, height * block_height_,
+    encoder_.header(bytes_, width_ * block_width_, height_ * block_height_,
                     aspect_byte(card_pixel_width / block_width_, card_pixel_height / block_height_), palette);
     encoder_.loop_forever(bytes_);
 }

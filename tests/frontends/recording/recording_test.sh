@@ -37,6 +37,9 @@ if command -v compare >/dev/null; then
     [ "$(size "$work/banks5.png")" = 720x736 ] || fail "the banks at 5 s are $(size "$work/banks5.png")"
     [ "$(size "$work/banks.png")" = 720x736 ] || fail "the banks at the end are $(size "$work/banks.png")"
     [ "$(size "$work/banks.gif[0]")" = 720x736 ] || fail "the banks' recording is $(size "$work/banks.gif[0]")"
+    # The screen a viewer makes for the frames, the GIF's own size, holds them.
+    [ "$(identify -format "%Wx%H\n" "$work/banks.gif" | sort -u)" = 720x736 ] ||
+        fail "the banks' recording's screen is $(identify -format "%Wx%H\n" "$work/banks.gif" | sort -u | head -1)"
     [ "$(size "$work/both.png")" = 1440x736 ] || fail "both are $(size "$work/both.png")"
     same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
     convert "$work/both.png" -crop 720x736+720+0 +repage "$work/right.png"
