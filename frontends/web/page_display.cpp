@@ -9,6 +9,8 @@
 
 #include "frontends/common/host_keys.hpp"
 #include "frontends/common/run_session.hpp"
+#include "machine/bank_view.hpp"
+#include "machine/card_panel.hpp"
 #include "machine/host_wait.hpp"
 #include "machine/keyboard.hpp"
 
@@ -33,6 +35,12 @@ EM_JS(void, page_moment, (double seconds, double frame, double latest_seconds, d
                           const char* address, const char* refused), {
     Module.page_moment(seconds, frame, latest_seconds, latest_frame, seekable !== 0, UTF8ToString(address),
                        UTF8ToString(refused));
+});
+
+EM_JS(void, page_panel, (const char* json), { Module.page_panel(JSON.parse(UTF8ToString(json))); });
+
+EM_JS(void, page_show_banks, (const void* texels, int width, int height), {
+    Module.page_show_banks(new Uint8ClampedArray(HEAPU8.buffer, texels, width * height * 4), width, height);
 });
 
 EM_JS(void, page_reopen, (const char* address), { location.replace("?" + UTF8ToString(address)); });
@@ -80,7 +88,11 @@ void PageDisplay::on_frame(const machine::Frame& frame)
     frame_number_ = frame.number;
     if (!pacer_.due() && !status_.paused) return;
     present();
-    if (session_ != nullptr) announce_moment(*session_);
+    if (banks_shown_) show_banks(frame.memory);
+    if (session_ != nullptr) {
+        announce_moment(*session_);
+        announce_panel(*session_);
+    }
     // A fast run never waits for the wall clock: the page takes its turn here.
     if (status_.speed == SpeedStep::turbo) machine::give_host_a_turn();
 }
@@ -95,6 +107,7 @@ void PageDisplay::show_status(const RunStatus& status)
 {
     status_ = status;
     if (status_.ended || status_.paused) present();
+    if (session_ != nullptr) announce_panel(*session_);
     announce();
 }
 
@@ -129,6 +142,11 @@ void PageDisplay::take_input(RunSession& session)
                 session.key(static_cast<std::uint8_t>(*code | machine::scan::release));
             }
             break;
+        case PageEvent::banks:
+            banks_shown_ = number != 0;
+            // Shown at once, from the card as it stands, paused or not.
+            if (banks_shown_) show_banks({session.pc().card().memory(), machine::Card::memory_size});
+            break;
         case PageEvent::seek: refused = session.seek(value); break;
         case PageEvent::step_frames: refused = session.step(static_cast<long long>(std::llround(value))); break;
         case PageEvent::step_seconds: refused = session.step_seconds(value); break;
@@ -157,7 +175,10 @@ void PageDisplay::take_input(RunSession& session)
         moment_announced_.clear();
         page_moment(0, -1, 0, 0, session.seekable() ? 1 : 0, "", refused.c_str());
     }
-    if (status_.paused) announce_moment(session);
+    if (status_.paused) {
+        announce_moment(session);
+        announce_panel(session);
+    }
 }
 
 std::string PageDisplay::address_of(const RunSession::Reopening& at) const
@@ -181,6 +202,48 @@ void PageDisplay::reopen(const RunSession::Reopening& at) const
 {
     page_reopen(address_of(at).c_str());
     for (;;) machine::rest_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+}
+
+void PageDisplay::show_banks(std::span<const std::uint8_t> memory)
+{
+    if (memory.empty()) return;
+    machine::draw_bank_view(memory, banks_);
+    bank_texels_.resize(static_cast<std::size_t>(banks_.width) * static_cast<std::size_t>(banks_.height));
+    expander_.expand(banks_, phosphor_, bank_texels_.data(), banks_.width * static_cast<int>(sizeof(std::uint32_t)));
+    page_show_banks(bank_texels_.data(), banks_.width, banks_.height);
+}
+
+// The card's panel for hgcdemo.inspect(), as an object's JSON.
+void PageDisplay::announce_panel(const RunSession& session)
+{
+    const machine::CardPanel panel = machine::read_card_panel(session.pc());
+    std::string json = "{\"registers\":[";
+    for (std::size_t r = 0; r < panel.registers.size(); ++r)
+        json += (r == 0 ? "" : ",") + std::to_string(panel.registers[r]);
+    json += "],\"register_names\":[";
+    for (std::size_t r = 0; r < machine::crtc_register_names.size(); ++r)
+        json += std::string(r == 0 ? "\"" : ",\"") + std::string(machine::crtc_register_names[r]) + "\"";
+    char numbers[640];
+    std::snprintf(numbers, sizeof numbers,
+                  "],\"mode_control\":%u,\"config_switch\":%u,\"graphics\":%s,\"video_enabled\":%s,"
+                  "\"blink_enabled\":%s,\"page1_shown\":%s,\"page1_mapped\":%s,\"in_vertical_sync\":%s,"
+                  "\"beam_line\":%d,\"beam_character\":%d,\"frame\":%llu,\"seconds\":%.6f,"
+                  "\"frame_rate_hz\":%.4f,\"line_rate_hz\":%.2f,\"visible_dots\":%d,\"visible_lines\":%d,"
+                  "\"cell_lines\":%d",
+                  panel.mode_control, panel.config_switch, panel.graphics ? "true" : "false",
+                  panel.video_enabled ? "true" : "false", panel.blink_enabled ? "true" : "false",
+                  panel.page1_shown ? "true" : "false", panel.page1_mapped ? "true" : "false",
+                  panel.in_vertical_sync ? "true" : "false", panel.beam.line, panel.beam.character,
+                  static_cast<unsigned long long>(panel.frame), panel.seconds, panel.frame_rate_hz, panel.line_rate_hz,
+                  panel.visible_dots, panel.visible_lines, panel.cell_lines);
+    json += numbers;
+    if (panel.last_port_write) {
+        std::snprintf(numbers, sizeof numbers, ",\"last_port_write\":{\"port\":%u,\"value\":%u}",
+                      panel.last_port_write->port, panel.last_port_write->value);
+        json += numbers;
+    }
+    json += "}";
+    page_panel(json.c_str());
 }
 
 void PageDisplay::announce_moment(const RunSession& session)

@@ -9,6 +9,7 @@
 // whichever phosphor the bar chooses, for as long as the page is open.
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace frontends {
 // What the page has sent since it was last asked, as site/page.js numbers it.
 enum class PageEvent {
     none, key_down, key_up, pause, speed, phosphor, keep_frame_at,
-    seek, step_frames, step_seconds, seek_latest, press,
+    seek, step_frames, step_seconds, seek_latest, press, banks,
 };
 
 class PageDisplay : public FrontEnd {
@@ -52,6 +53,10 @@ private:
     void announce();
     // Where the run stands on its timeline, and the address that reopens it.
     void announce_moment(const RunSession& session);
+    // The card's memory as it lies, on the page's second canvas.
+    void show_banks(std::span<const std::uint8_t> memory);
+    // The card's registers and beam now, for the page's script interface.
+    void announce_panel(const RunSession& session);
     std::string address_of(const RunSession::Reopening& at) const;
 
 public:
@@ -63,6 +68,9 @@ private:
     Colour phosphor_;
     machine::Picture picture_;  // the card's picture last finished
     std::uint64_t frame_number_ = 0;
+    machine::Picture banks_;  // the card's memory as it lies, while the page shows it
+    std::vector<std::uint32_t> bank_texels_;
+    bool banks_shown_ = false;
     std::vector<std::uint32_t> texels_;
     TexelExpander expander_{canvas_rgba};
     FramePacer pacer_;

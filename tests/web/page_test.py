@@ -281,8 +281,10 @@ const against = name ? load_image : (_, then) => {
 against(name, (width, height, native) => {
     const screen = document.getElementById("screen");
     if (!native) return done({error: `no ${name}`});
+    // The box as the browser snaps it to device pixels: a part of one counts,
+    // as the ResizeObserver's device-pixel box the page sizes its canvas by does.
     const box = screen.getBoundingClientRect();
-    const shown = [Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio)];
+    const shown = [Math.ceil(box.width * devicePixelRatio - 0.01), Math.ceil(box.height * devicePixelRatio - 0.01)];
     if (screen.width > shown[0] || screen.height > shown[1])
         return done({error: `canvas ${screen.width} x ${screen.height} shown in ${shown[0]} x ${shown[1]} device pixels`});
     const levels = levels_of(native, phosphor), wanted = new Uint8Array(screen.width * screen.height);
@@ -471,6 +473,17 @@ def wait_for_paused_frame_other_than(driver, frame, seconds=20):
              f"a seek away from frame {frame}", seconds)
 
 
+def test_inspect_at_the_end(driver, base, failures):
+    driver.get(base + "?fast&cycles=0")
+    wait_for_state(driver, "ended")
+    panel = driver.execute_script("return hgcdemo.inspect()")
+    failures.check(not panel["graphics"] and panel["registers"][:12] == [0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19,
+                                                                         0x19, 0x02, 0x0D, 0x0B, 0x0C]
+                   and panel["cell_lines"] == 14 and panel["visible_lines"] == 350,
+                   f"hgcdemo.inspect() at the end: mode 07h's R0-R11 {[hex(r) for r in panel['registers'][:12]]}, "
+                   f"cells {panel['cell_lines']} lines, {panel['visible_dots']} x {panel['visible_lines']}")
+
+
 def test_timeline(driver, base, failures):
     driver.get(base + "?t=5")
     wait_for_state(driver, "paused", 20)
@@ -485,6 +498,16 @@ def test_timeline(driver, base, failures):
     failures.check(matches(result), f"hgcdemo.seek(3) against --screenshot-at 3: {describe(result)}")
     result = driver.execute_async_script(SCREENSHOT_AGAINST_PNG_JS, "at-3.0.png", GREEN)
     failures.check(matches(result), f"hgcdemo.screenshot() there against --screenshot-at 3: {describe(result)}")
+    panel = driver.execute_script("return hgcdemo.inspect()")
+    failures.check(panel["graphics"] and panel["registers"][:10] == [0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03]
+                   and panel["visible_dots"] == 720 and panel["visible_lines"] == 348
+                   and abs(panel["frame_rate_hz"] - 50.05) < 0.01,
+                   f"hgcdemo.inspect() at 3 s: graphics, R0-R9 {[hex(r) for r in panel['registers'][:10]]}, "
+                   f"{panel['visible_dots']} x {panel['visible_lines']} at {panel['frame_rate_hz']:.2f} Hz")
+    driver.find_element("id", "show-banks").click()
+    wait_for(driver, "return document.getElementById('banks').getContext('2d').getImageData(0, 0, 720, 736)"
+                     ".data.some((value, i) => i % 4 === 1 && value > 0)", "the banks drawn", 10)
+    failures.check(True, "the banks shown from the bar, lit")
     address = driver.execute_script("return location.search")
     driver.get(base + address)
     wait_for_state(driver, "paused", 20)
@@ -577,7 +600,8 @@ def main():
         driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         try:
             for test in (test_fast_run, test_key_ends_watched_run, test_host_speed, test_bad_parameters,
-                         test_address_as_typed, test_front_door, test_touch_key, test_timeline):
+                         test_address_as_typed, test_front_door, test_touch_key, test_timeline,
+                         test_inspect_at_the_end):
                 try:
                     test(driver, base, failures)
                 except TimeoutError as timeout:

@@ -5,7 +5,7 @@
 
 const event_kind = {
     key_down: 1, key_up: 2, pause: 3, speed: 4, phosphor: 5, keep_frame_at: 6,
-    seek: 7, step_frames: 8, step_seconds: 9, seek_latest: 10, press: 11,
+    seek: 7, step_frames: 8, step_seconds: 9, seek_latest: 10, press: 11, banks: 12,
 };
 // What a pause event asks: to pause, to go on, or the other of the two.
 const pause_asks = { go_on: 0, pause: 1, toggle: 2 };
@@ -83,6 +83,13 @@ const hgcdemo = window.hgcdemo = {
         };
     },
     screenshot: picture_png,
+    // The card's panel as it stood at the last frame shown: the CRT
+    // controller's registers R0 to R17 with their names, the mode control and
+    // configuration ports and what they select, the vertical sync and the
+    // beam, the frame, the emulated time, the last port write, and the frame
+    // and line rates, visible size and cell height the registers give.
+    inspect() { return hgcdemo.panel ? JSON.parse(JSON.stringify(hgcdemo.panel)) : null; },
+    panel: null,
 };
 const original_search = location.search;
 
@@ -182,6 +189,15 @@ var Module = {
         if (![...select.options].some(option => option.value === hex)) select.add(new Option(hex, hex));
         select.value = hex;
     },
+    page_panel(panel) { hgcdemo.panel = panel; },
+    page_show_banks(texels, width, height) {
+        const banks = element("banks");
+        if (banks.width !== width || banks.height !== height) {
+            banks.width = width;
+            banks.height = height;
+        }
+        banks.getContext("2d").putImageData(new ImageData(texels, width, height), 0, 0);
+    },
     page_moment(seconds, frame, latest_seconds, latest_frame, seekable, address, refused) {
         if (refused) {
             element("moment").textContent = refused;
@@ -230,6 +246,12 @@ function control(id, type, act) {
 // A touch screen's key: a press and a release, as a key typed on a keyboard sends.
 control("key", "click", () => hgcdemo.press("Space"));
 control("pause", "click", () => document.body.dataset.state === "paused" ? hgcdemo.resume() : hgcdemo.pause());
+control("show-banks", "click", button => {
+    const shown = element("banks").hidden;
+    element("banks").hidden = !shown;
+    button.textContent = shown ? "hide banks" : "banks";
+    send(event_kind.banks, shown ? 1 : 0);
+});
 control("to-start", "click", () => hgcdemo.seek(0));
 control("back-10", "click", () => hgcdemo.step_seconds(-10));
 control("back-1", "click", () => hgcdemo.step_seconds(-1));
