@@ -101,14 +101,21 @@ std::vector<RowSpan> PictureScaler::draw(TexelRows& source, const PictureLayout&
         lines_.assign(static_cast<std::size_t>(height) * columns_.size(), 0);
         for (int y = 0; y < buffer.height; ++y) std::fill_n(buffer.row(y), buffer.width, colours.dark);
     }
-    // Each changed row, scaled across once for all the buffer rows it reaches.
+    // Each changed row, scaled across once for all the buffer rows it reaches;
+    // across exactly twice the picture's width each texel is simply doubled.
     std::vector<bool> changed(static_cast<std::size_t>(height), everything);
     const std::size_t line_length = columns_.size();
+    const bool doubled = line_length == 2 * static_cast<std::size_t>(width) &&
+                         std::all_of(columns_.begin(), columns_.end(), [](const Sample& s) { return s.weight == 0; });
     for (int y = 0; y < height; ++y) {
         if (!everything && !source.row_changed(y)) continue;
         changed[static_cast<std::size_t>(y)] = true;
         source.expand_row(y, texels_.data());
         std::uint32_t* line = lines_.data() + static_cast<std::size_t>(y) * line_length;
+        if (doubled) {
+            for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) line[2 * x] = line[2 * x + 1] = texels_[x];
+            continue;
+        }
         for (std::size_t x = 0; x < line_length; ++x) {
             const Sample& column = columns_[x];
             const std::uint32_t texel = texels_[static_cast<std::size_t>(column.first)];
