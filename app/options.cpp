@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -53,6 +55,30 @@ Refusal take_number(std::string_view text, Number lowest, Number highest, const 
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || stop != end || !(value >= lowest && value <= highest))
         return in_quotes(text) + " is not " + what + " from " + whole(lowest) + " to " + whole(highest);
+    into = value;
+    return std::nullopt;
+}
+
+// Seconds of emulated time, 0 up to `greatest_seconds`, in digits with a
+// fraction or an exponent; a value too small to tell from 0 is 0. What is
+// wrong is said after the range: not finite, before power-on, too late.
+Refusal take_seconds(std::string_view text, std::optional<double>& into)
+{
+    const std::string range = in_quotes(text) + " is not a number of seconds from 0 to " + whole(greatest_seconds);
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range) || text.empty()) return range;
+    if (error == std::errc::result_out_of_range) {
+        // Too large for a double, or too small: the latter is 0, or before power-on.
+        const double read = std::strtod(std::string(text).c_str(), nullptr);
+        if (std::abs(read) > 1) return range + (read > 0 ? ": it is later than that" : ": it is before power-on");
+        if (text.front() == '-') return range + ": it is before power-on";
+        value = 0;
+    }
+    if (!std::isfinite(value)) return range + ": it is not a finite number";
+    if (value < 0) return range + ": it is before power-on";
+    if (value > greatest_seconds) return range + ": it is later than that";
     into = value;
     return std::nullopt;
 }
@@ -177,12 +203,7 @@ const std::vector<Option>& option_table()
          "a file name", file_name(&Options::screenshot_path)},
         {"--screenshot-at", "SECONDS", "the screenshot is the frame showing SECONDS of emulated time after power-on",
          Value::required, "a number of seconds",
-         [](std::string_view text, Options& options) {
-             double seconds = 0;
-             Refusal refusal = take_number<double>(text, 0, greatest_seconds, "a number of seconds", seconds);
-             if (!refusal) options.screenshot_seconds = seconds;
-             return refusal;
-         }},
+         [](std::string_view text, Options& options) { return take_seconds(text, options.screenshot_seconds); }},
         {"--view", "card|banks|both",
          "what the recording and the screenshot show: card (its picture, default), banks (its 64 KiB as they lie, "
          "720 x 736) or both (side by side, 1440 x 736)",
@@ -190,12 +211,7 @@ const std::vector<Option>& option_table()
          [](std::string_view text, Options& options) { return take_name(text, views, options.view); }},
         {"--start-at", "SECONDS", "open the run paused at the frame showing SECONDS of emulated time after power-on",
          Value::required, "a number of seconds",
-         [](std::string_view text, Options& options) {
-             double seconds = 0;
-             Refusal refusal = take_number<double>(text, 0, greatest_seconds, "a number of seconds", seconds);
-             if (!refusal) options.start_seconds = seconds;
-             return refusal;
-         }},
+         [](std::string_view text, Options& options) { return take_seconds(text, options.start_seconds); }},
         {"--keys", "LIST",
          "what the PC receives at given frames, as the window's Right Ctrl+C copies it: FRAME:WHAT, comma-separated",
          Value::required, "a list of FRAME:WHAT",
@@ -254,11 +270,15 @@ std::string help_text()
 }
 
 // An argument that is an option rather than the value of the one before it;
-// a negative number is a value, for the option to refuse in its own words.
+// a negative number (-inf and -nan among them) is a value, for the option to
+// refuse in its own words.
 bool is_option(std::string_view argument)
 {
-    return argument.size() > 1 && argument[0] == '-' &&
-           !(std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.');
+    if (argument.size() < 2 || argument[0] != '-') return false;
+    if (std::isdigit(static_cast<unsigned char>(argument[1])) || argument[1] == '.') return false;
+    std::string word(argument.substr(1, 3));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word != "inf" && word != "nan";
 }
 
 std::string not_an_option(std::string_view argument)

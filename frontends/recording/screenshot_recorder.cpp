@@ -37,7 +37,7 @@ void ScreenshotRecorder::on_frame(const machine::Frame& frame)
 ErrorOr<void> ScreenshotRecorder::finish()
 {
     std::string missing;
-    if (!kept_) missing = moment_ ? "no frame had ended by then" : "the card never showed a picture";
+    if (!kept_) missing = "the card never showed a picture";
     else if (moment_ && !moment_->passed())
         missing = "the run ended at " + seconds_text(last_end_dots_, dot_clock_) + ", before " +
                   seconds_text(moment_->at_dots(), dot_clock_);

@@ -130,7 +130,13 @@ const UsageCase usage_cases[] = {
     {"screenshot_at_not_a_number", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "soon"}),
      "--screenshot-at", "'soon' is not a number of seconds"},
     {"screenshot_at_not_finite", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "inf"}),
-     "--screenshot-at", "'inf' is not a number of seconds"},
+     "--screenshot-at", "'inf' is not a number of seconds from 0 to 1000000000: it is not a finite number"},
+    {"screenshot_at_minus_infinity", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "-inf"}),
+     "--screenshot-at", "'-inf' is not a number of seconds from 0 to 1000000000: it is not a finite number"},
+    {"screenshot_at_before_power_on", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "-0.5"}),
+     "--screenshot-at", "'-0.5' is not a number of seconds from 0 to 1000000000: it is before power-on"},
+    {"screenshot_at_too_late", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "1e400"}),
+     "--screenshot-at", "'1e400' is not a number of seconds from 0 to 1000000000: it is later than that"},
     {"phosphor_unknown", with_quick_run({"--phosphor", "purple"}), "--phosphor", "'purple' is not green, amber, white"},
     {"phosphor_bad_hex", with_quick_run({"--phosphor", "12345G"}), "--phosphor", "'12345G' is not"},
     {"phosphor_missing", with_quick_run({"--phosphor"}), "--phosphor", "--phosphor needs a colour"},
@@ -388,6 +394,10 @@ const SuccessCase success_cases[] = {
     {"version", {"--version"}, "hgcdemo " HGCDEMO_VERSION},
     {"headless_run", quick_run, "Graphics demonstration complete."},
     {"help_lists_afterglow", {"--help"}, "--afterglow [=MS]"},
+    // Before the first frame has ended: the first frame; a moment too small to tell from 0 is 0.
+    {"screenshot_at_zero", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "0"}), "Graphics demonstration"},
+    {"screenshot_at_underflow", with_quick_run({"--screenshot", "s.png", "--screenshot-at", "1e-400"}),
+     "Graphics demonstration"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stress, Succeeds, testing::ValuesIn(success_cases),

@@ -501,7 +501,8 @@ TEST(ScreenshotRecorder, WritesTheLastFrameShownInEitherModeNotTheDarkOnesAfterI
 }
 
 // A frame shows from its end until the next one ends: asked for a moment,
-// the recorder keeps the frame on the screen then, dark or not.
+// the recorder keeps the frame on the screen then, dark or not; asked for a
+// moment before the first frame has ended (0 among them), the first frame.
 TEST(ScreenshotRecorder, AtAnEmulatedTimeTakesTheFrameShowingThen)
 {
     const tests::ScratchFolder folder("recordings");
@@ -515,7 +516,7 @@ TEST(ScreenshotRecorder, AtAnEmulatedTimeTakesTheFrameShowingThen)
         const char* why;
     };
     for (const Case& c : {Case{100, &first, nullptr}, Case{199, &first, nullptr}, Case{200, &second, nullptr},
-                          Case{299, &second, nullptr}, Case{99, nullptr, "no frame had ended by then"},
+                          Case{299, &second, nullptr}, Case{99, &first, nullptr}, Case{0, &first, nullptr},
                           Case{300, nullptr, "before"}}) {
         const std::string name = folder.file("at-" + std::to_string(c.at) + ".png");
         frontends::ScreenshotRecorder screenshot(create(name), frontends::green_phosphor, c.at);
