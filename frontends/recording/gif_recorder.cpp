@@ -213,7 +213,11 @@ void GifRecorder::on_frame(const machine::Frame& frame)
         pending_start_ = latest_;
         return;
     }
-    if (shown == pending_) return;
+    // A frame of the card's picture that says it changed nothing is passed
+    // over uncompared; a view of the card's memory, whose bytes change where
+    // the picture may not, and a change of size fitted to the same picture
+    // are found by comparing.
+    if ((views_.view() == RecordingView::card && !frame.changed()) || shown == pending_) return;
     // A change too soon after the last takes its place, keeping its start: no
     // frame is shorter than viewers will show, and no time is lost.
     if (latest_ - pending_start_ >= shortest_delay) {
