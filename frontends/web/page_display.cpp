@@ -23,8 +23,9 @@ EM_JS(int, page_next_event, (double* value), {
     return event[0];
 });
 
-EM_JS(void, page_show, (const void* texels, int width, int height, double frames), {
-    Module.page_show(new Uint8ClampedArray(HEAPU8.buffer, texels, width * height * 4), width, height, frames);
+EM_JS(void, page_show, (const void* texels, int width, int height, double frames, int top, int bottom), {
+    Module.page_show(new Uint8ClampedArray(HEAPU8.buffer, texels, width * height * 4), width, height, frames, top,
+                     bottom);
 });
 
 EM_JS(void, page_announce, (const char* state, const char* status, int speed, int phosphor), {
@@ -81,10 +82,22 @@ void PageDisplay::on_frame(const machine::Frame& frame)
                       kept.picture.bits.data(), kept.picture.intense.data(), kept.picture.stride,
                       kept.picture.width, kept.picture.height);
     }
-    if (frame.changed()) {
-        picture_ = frame.picture;
+    // Only the rows the frame changed are copied, and later drawn.
+    const machine::Picture& picture = frame.picture;
+    if (picture.width != picture_.width || picture.height != picture_.height) {
+        picture_ = picture;
+        redraw_all_ = stale_ = true;
+    } else if (frame.changed()) {
+        const auto stride = static_cast<std::size_t>(picture.stride);
+        for (int y = 0; y < picture.height; ++y) {
+            if (!frame.row_changed(y)) continue;
+            const std::size_t at = static_cast<std::size_t>(y) * stride;
+            std::copy_n(picture.bits.begin() + static_cast<std::ptrdiff_t>(at), stride, picture_.bits.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy_n(picture.intense.begin() + static_cast<std::ptrdiff_t>(at), stride, picture_.intense.begin() + static_cast<std::ptrdiff_t>(at));
+        }
         stale_ = true;
     }
+    changed_.add(frame);
     frame_number_ = frame.number;
     if (!pacer_.due() && !status_.paused) return;
     present();
@@ -161,7 +174,7 @@ void PageDisplay::take_input(RunSession& session)
         case PageEvent::phosphor:
             phosphor_ = Colour{static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 8),
                                static_cast<std::uint8_t>(number)};
-            stale_ = true;
+            redraw_all_ = stale_ = true;
             present();
             break;
         case PageEvent::keep_frame_at:
@@ -263,10 +276,25 @@ void PageDisplay::announce_moment(const RunSession& session)
 void PageDisplay::present()
 {
     if (!stale_ || picture_.bits.empty()) return;
-    texels_.resize(static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height));
-    expander_.expand(picture_, phosphor_, texels_.data(), picture_.width * static_cast<int>(sizeof(std::uint32_t)));
-    page_show(texels_.data(), picture_.width, picture_.height, static_cast<double>(frame_number_));
+    const auto width = static_cast<std::size_t>(picture_.width);
+    if (texels_.size() != width * static_cast<std::size_t>(picture_.height)) {
+        texels_.resize(width * static_cast<std::size_t>(picture_.height));
+        redraw_all_ = true;
+    }
+    // The rows changed since the canvas was drawn, expanded and handed over alone.
+    const auto level = [&](machine::Level at) { return canvas_rgba(level_colour(phosphor_, at)); };
+    const TexelColours colours{level(machine::Level::off), level(machine::Level::normal), level(machine::Level::intense)};
+    int top = picture_.height, bottom = 0;
+    for (int y = 0; y < picture_.height; ++y) {
+        if (!redraw_all_ && !changed_.row(y)) continue;
+        expander_.expand_row(picture_, y, colours, texels_.data() + static_cast<std::size_t>(y) * width);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    changed_.clear();
+    redraw_all_ = false;
     stale_ = false;
+    if (top < bottom) page_show(texels_.data(), picture_.width, picture_.height, static_cast<double>(frame_number_), top, bottom);
 }
 
 void PageDisplay::announce()

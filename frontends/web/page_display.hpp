@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/changed_rows.hpp"
 #include "frontends/common/frame_at_moment.hpp"
 #include "frontends/common/frame_pacer.hpp"
 #include "frontends/common/front_end.hpp"
@@ -77,6 +78,8 @@ private:
     std::vector<KeptFrame> kept_;
     RunStatus status_;  // as the session last told it; the bar numbers its speeds as SpeedStep does
     bool stale_ = false;  // the canvas does not show `picture_` yet
+    ChangedRows changed_;       // the rows of `picture_` changed since the canvas was drawn
+    bool redraw_all_ = true;    // every row, after a change of size or colour
     std::string announced_;  // what the page was last told
     std::string moment_announced_;
     const RunSession* session_ = nullptr;  // known from the first asking for input

@@ -123,17 +123,22 @@ function reduce(picture, width, height) {
     return reduced;
 }
 
-function draw() {
+// Draws the picture, or where it is shown at its own size only rows [top, bottom).
+function draw(top = 0, bottom = Infinity) {
     const picture = hgcdemo.picture;
     if (!picture) return;
     const width = Math.min(picture.width, screen_pixels ? screen_pixels.width : picture.width);
     const height = Math.min(picture.height, screen_pixels ? screen_pixels.height : picture.height);
     if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
+        canvas.width = width;  // which clears it: all of it is drawn
         canvas.height = height;
+        top = 0;
+        bottom = Infinity;
     }
-    context.putImageData(width === picture.width && height === picture.height ? picture : reduce(picture, width, height),
-                         0, 0);
+    if (width === picture.width && height === picture.height)
+        context.putImageData(picture, 0, 0, 0, top, width, Math.min(bottom, height) - top);
+    else
+        context.putImageData(reduce(picture, width, height), 0, 0);
 }
 
 new ResizeObserver(([entry]) => {
@@ -166,12 +171,17 @@ var Module = {
     printErr: say,
     onAbort(what) { say("hgcdemo stopped: " + what); },
 
-    page_show(texels, width, height, frames) {
+    // Rows [top, bottom) of the picture changed since it was last shown.
+    page_show(texels, width, height, frames, top, bottom) {
         // The texels are the program's memory, which the next frame overwrites: kept as a copy.
         const picture = hgcdemo.picture;
-        if (picture && picture.width === width && picture.height === height) picture.data.set(texels);
-        else hgcdemo.picture = new ImageData(new Uint8ClampedArray(texels), width, height);
-        draw();
+        if (picture && picture.width === width && picture.height === height) {
+            picture.data.set(texels.subarray(top * width * 4, bottom * width * 4), top * width * 4);
+            draw(top, bottom);
+        } else {
+            hgcdemo.picture = new ImageData(new Uint8ClampedArray(texels), width, height);
+            draw();
+        }
         hgcdemo.frames = frames;
         if (hgcdemo.first_frame_ms === undefined) hgcdemo.first_frame_ms = performance.now();
     },
