@@ -66,8 +66,11 @@ std::optional<HostAction> terminal_host_action(int key_code)
     case KEY_UP: return HostAction::second_on;
     case KEY_NPAGE: return HostAction::ten_seconds_back;
     case KEY_PPAGE: return HostAction::ten_seconds_on;
-    case KEY_HOME: return HostAction::to_start;
-    case KEY_END: return HostAction::to_latest;
+    // Home and End, and what terminals that send VT220 Find and Select for them give.
+    case KEY_HOME:
+    case KEY_FIND: return HostAction::to_start;
+    case KEY_END:
+    case KEY_SELECT: return HostAction::to_latest;
     default: break;
     }
     if (key_code == KEY_F(12)) return HostAction::pause;

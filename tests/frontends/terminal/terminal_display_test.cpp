@@ -161,6 +161,7 @@ TEST(TerminalKeys, TheGreyKeysMoveThroughTheRunAndF12Pauses)
         {KEY_DOWN, HostAction::second_back},       {KEY_UP, HostAction::second_on},
         {KEY_NPAGE, HostAction::ten_seconds_back}, {KEY_PPAGE, HostAction::ten_seconds_on},
         {KEY_HOME, HostAction::to_start},          {KEY_END, HostAction::to_latest},
+        {KEY_FIND, HostAction::to_start},          {KEY_SELECT, HostAction::to_latest},
         {KEY_F(12), HostAction::pause}};
     for (const auto& [key, action] : cases) {
         EXPECT_EQ(frontends::terminal_host_action(key), action) << key;

@@ -83,6 +83,20 @@ for row in USR1:138 USR2:140 ALRM:142 TERM:143; do
     [ "$modes" = "alternate screen 0, cursor 1" ] || fail "after SIG$signal: $modes"
 done
 echo "the terminal restored after SIGUSR1, SIGUSR2, SIGALRM and SIGTERM"
+# The timeline: --start-at opens the run paused there, the status line giving
+# the moment; Right steps a frame, Home goes to the first, F12 goes on.
+run_in_tmux "$hgcdemo" --display terminal --start-at 3
+wait_for 'paused at 3.00 s, frame 150' 20 || fail "--start-at 3 did not open paused at 3.00 s"
+tmux send-keys -t "$session" Right
+wait_for 'paused at 3.02 s, frame 151' 10 || fail "Right did not step a frame"
+# Home as an xterm sends it in its keypad mode (tmux would send its own).
+tmux send-keys -t "$session" -l $'\eOH'
+wait_for 'paused at 0.02 s, frame 1;' 10 || fail "Home did not go to the first frame"
+tmux send-keys -t "$session" F12
+wait_for 'any key ends the run after this cycle' 10 || fail "F12 did not go on"
+tmux send-keys -t "$session" C-c
+wait_for 'EXIT=' 10 || fail "Ctrl+C did not end the timeline's run"
+echo "timeline: --start-at 3, a frame on, the first frame, and on again"
 # A run at the PC's own speed that ends at once: text mode holds the report for
 # a few frames before the terminal is given back. The kept screen shows it
 # centred (40 columns in), apart from the copy on standard output at column 0.
