@@ -42,6 +42,9 @@ std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t ma
         if (kind == PageAccess::or_mask) byte |= mask;
         else if (kind == PageAccess::and_not_mask) byte &= static_cast<std::uint8_t>(~mask);
         value = byte;
+        if (machine::WriteWatcher* watcher = pc.write_watcher(); watcher != nullptr && kind != PageAccess::test)
+            watcher->on_write(Card::page_size + offset,
+                              kind == PageAccess::or_mask ? machine::WriteKind::set_bits : machine::WriteKind::clear_bits);
     }
     if (pc.trace() != nullptr) pc.trace()->page1_access(kind, offset, mask);
     return value;
@@ -75,16 +78,19 @@ void store_zero_words(std::uint16_t offset, std::uint16_t count)
 {
     constexpr std::uint32_t words_per_slice = 64;
     const auto pc = installed_machine();
+    machine::WriteWatcher* const watcher = pc.write_watcher();
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t slice = std::min<std::uint32_t>(words_per_slice, count - done);
         const std::uint32_t first = offset + 2 * done;
         std::uint8_t* page1 = pc.card().mapped_page1();
-        if (page1 != nullptr && first + 2 * slice <= Card::page_size) {
+        if (page1 != nullptr && first + 2 * slice <= Card::page_size && watcher == nullptr) {
             std::memset(page1 + first, 0, 2 * slice);
         } else {
             for (std::uint32_t byte = first; byte < first + 2 * slice; ++byte) {
                 const auto address = static_cast<std::uint16_t>(byte);
-                if (page1 != nullptr && address < Card::page_size) page1[address] = 0;
+                if (page1 == nullptr || address >= Card::page_size) continue;
+                page1[address] = 0;
+                if (watcher != nullptr) watcher->on_write(Card::page_size + address, machine::WriteKind::zero);
             }
         }
         done += slice;
