@@ -28,6 +28,7 @@
 #include "frontends/common/run_end.hpp"
 #include "frontends/common/run_status.hpp"
 #include "frontends/headless/scripted_user.hpp"
+#include "machine/card_panel.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
@@ -99,6 +100,11 @@ public:
     std::string reopening_arguments() const;
 
     const RunStatus& status() const { return status_; }
+    // The card as it stands now, for a front end's panel.
+    machine::CardPanel card_panel() const { return machine::read_card_panel(pc_); }
+    // Each write to the card's memory from here on told to `watcher`, for a
+    // live view's glow; null stops it.
+    void watch_writes(machine::WriteWatcher* watcher) { pc_.watch_writes(watcher); }
     Timeline timeline() const;
     // False at host speed, whose runs cannot be repeated.
     bool seekable() const { return repeatable_; }

@@ -20,7 +20,8 @@ TEST(WriteGlow, EachKindHasItsOwnTintAwayFromThePhosphors)
         for (const Colour phosphor : {frontends::green_phosphor, frontends::amber_phosphor, frontends::white_phosphor})
             EXPECT_NE(frontends::write_tint(a), phosphor);
         for (const WriteKind b : kinds) {
-            if (a != b) EXPECT_NE(frontends::write_tint(a), frontends::write_tint(b));
+            if (a == b) continue;
+            EXPECT_NE(frontends::write_tint(a), frontends::write_tint(b));
         }
     }
 }
