@@ -147,17 +147,18 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
 {
     // A fast run finishes frames far quicker than they are shown: the picture
     // goes to the texture only when it is drawn.
-    if (view_.view() != RecordingView::card) {
-        write_glow_.reach(frame.clock.seconds(frame.end_dots));
-        if (!frame.memory.empty()) {
-            picture_ = view_.picture_of(frame);
-            scaler_.forget();
-            texture_stale_ = stale_ = true;
-        }
-    } else if (frame.changed()) {
+    if (frame.changed()) {
         picture_ = frame.picture;
         changed_.add(frame);
         texture_stale_ = stale_ = true;
+    }
+    if (view_.view() != RecordingView::card) {
+        write_glow_.reach(frame.clock.seconds(frame.end_dots));
+        if (!frame.memory.empty()) {
+            view_picture_ = view_.picture_of(frame);
+            scaler_.forget();
+            texture_stale_ = stale_ = true;
+        }
     }
     if (afterglow_) {
         // Each frame's end advances the glow by that frame's emulated time.
@@ -178,7 +179,7 @@ void WindowDisplay::show_status(const RunStatus& status)
 
 void WindowDisplay::upload()
 {
-    const machine::Picture& picture = picture_;
+    const machine::Picture& picture = shown();
     int texture_width = 0, texture_height = 0;
     if (picture_texture_ != nullptr) SDL_QueryTexture(picture_texture_, nullptr, nullptr, &texture_width, &texture_height);
     if (texture_width != picture.width || texture_height != picture.height) {
@@ -222,9 +223,9 @@ void WindowDisplay::present_with_renderer()
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_stale_ && !picture_.bits.empty()) upload();
+    if (texture_stale_ && !shown().bits.empty()) upload();
     if (picture_texture_ != nullptr && !picture_.bits.empty()) {
-        const PictureLayout layout = lay_out_picture(width, height, picture_.width, picture_.height, view_layout());
+        const PictureLayout layout = lay_out_picture(width, height, shown().width, shown().height, view_layout());
         const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
                                    layout.destination.height};
         SDL_RenderCopy(renderer_, blown_up(layout), nullptr, &destination);
@@ -239,7 +240,7 @@ void WindowDisplay::present_on_surface()
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (surface == nullptr) return;
-    if (picture_.bits.empty()) {  // a picture of no size: a dark screen
+    if (shown().bits.empty()) {  // a picture of no size: a dark screen
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         SDL_UpdateWindowSurface(window_);
         scaler_.forget();
@@ -259,10 +260,9 @@ void WindowDisplay::present_on_surface()
         return static_cast<std::uint32_t>(SDL_MapRGB(canvas->format, colour.red, colour.green, colour.blue));
     };
     const TexelColours colours{level(machine::Level::off), level(machine::Level::normal), level(machine::Level::intense)};
-    const PictureLayout layout = lay_out_picture(canvas->w, canvas->h, picture_.width, picture_.height, view_layout());
-    // The glow drawn over the picture goes with the next picture drawn: all of it again.
-    const bool glowing = view_.view() != RecordingView::card && !write_glow_.glowing().empty();
-    if (glowing || glow_drawn_) scaler_.forget();
+    const PictureLayout layout = lay_out_picture(canvas->w, canvas->h, shown().width, shown().height, view_layout());
+    // The banks change where nothing says, and glow: a view of them is drawn whole.
+    if (view_.view() != RecordingView::card) scaler_.forget();
     // A note come, gone or changed: the picture again under the old one, and
     // under the new one, which goes over the picture alone.
     Overlay* const overlays[] = {&overlay_, &panel_, &bar_};
@@ -284,17 +284,16 @@ void WindowDisplay::present_on_surface()
         spans = scaler_.draw(rows, layout, colours, buffer);
         afterglow_->mark_drawn();
     } else {
-        spans = scaler_.draw(picture_, changed_, layout, colours, buffer);
+        spans = scaler_.draw(shown(), changed_, layout, colours, buffer);
         changed_.clear();
     }
     const WindowRectangle& to = layout.destination;
-    paint_write_glow(to.x, to.y, double(to.width) / picture_.width, double(to.height) / picture_.height,
+    paint_write_glow(to.x, to.y, double(to.width) / shown().width, double(to.height) / shown().height,
                      [&](int left, int top, int right, int bottom, Colour colour) {
                          const auto texel = static_cast<std::uint32_t>(SDL_MapRGB(canvas->format, colour.red, colour.green, colour.blue));
                          for (int y = std::max(top, 0); y < std::min(bottom, buffer.height); ++y)
                              std::fill(buffer.row(y) + std::max(left, 0), buffer.row(y) + std::min(right, buffer.width), texel);
                      });
-    glow_drawn_ = glowing;
     // The overlay over the rows just drawn, and so over any of its own.
     for (const RowSpan& span : spans)
         for (Overlay* overlay : overlays) overlay->blend(buffer, *canvas->format, span.top, span.bottom);
@@ -322,7 +321,7 @@ SDL_Texture* WindowDisplay::blown_up(const PictureLayout& layout)
         return picture_texture_;
     }
     SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
-    const int blown_width = picture_.width * layout.whole_x, blown_height = picture_.height * layout.whole_y;
+    const int blown_width = shown().width * layout.whole_x, blown_height = shown().height * layout.whole_y;
     if (blown_up_ == nullptr || blown_width != blown_up_width_ || blown_height != blown_up_height_) {
         if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
         blown_up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, blown_width,
@@ -474,8 +473,12 @@ void WindowDisplay::next_view(RunSession& session)
     // The writes are watched only while they show: the card's picture alone costs nothing more.
     write_glow_.clear();
     session.watch_writes(next == RecordingView::card ? nullptr : &write_glow_);
-    // What the card shows now, drawn again at the next frame's end.
-    picture_ = machine::Picture{};
+    // The view at once, paused or not, from the card's memory as it stands.
+    if (next != RecordingView::card && !picture_.bits.empty()) {
+        const std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture_.height), 1);
+        const machine::Frame frame{picture_, nullptr, rows, 0, 0, true, true, machine::crystal_16_000, session.card_memory()};
+        view_picture_ = view_.picture_of(frame);
+    }
     scaler_.forget();
     texture_stale_ = stale_ = true;
     note(next == RecordingView::card ? "view: the card's picture"
@@ -486,7 +489,7 @@ void WindowDisplay::next_view(RunSession& session)
 template <typename Put>
 void WindowDisplay::paint_write_glow(int left, int top, double scale_x, double scale_y, Put put) const
 {
-    if (view_.view() == RecordingView::card || picture_.bits.empty()) return;
+    if (view_.view() == RecordingView::card || shown().bits.empty()) return;
     const int banks_left = view_.view() == RecordingView::both ? both_view_picture_width : 0;
     const Colour lit = level_colour(phosphor_, machine::Level::normal);
     const auto at = [](int origin, double scale, int dot) { return origin + static_cast<int>(dot * scale + 0.5); };
@@ -497,7 +500,7 @@ void WindowDisplay::paint_write_glow(int left, int top, double scale_x, double s
         for (int dot = 0; dot < 8; ++dot) {
             const int x = banks_left + place.x + dot;
             put(at(left, scale_x, x), at(top, scale_y, place.y), at(left, scale_x, x + 1), at(top, scale_y, place.y + 1),
-                glowing_dot(lit, picture_.lit(x, place.y), *glow));
+                glowing_dot(lit, shown().lit(x, place.y), *glow));
         }
     }
 }

@@ -111,10 +111,12 @@ private:
     std::uint64_t bar_frame_ = 0;  // the frame the bar was drawn for
     Colour phosphor_;
     LayoutChoice layout_;
-    machine::Picture picture_;  // the view of the frame last finished: the card's picture, or as `view_` draws it
+    machine::Picture picture_;  // the card's picture last finished
     ViewDrawer view_{RecordingView::card};
+    machine::Picture view_picture_;  // the banks or both, as `view_` draws them
+    // What the window shows: the card's picture, or the view of it.
+    const machine::Picture& shown() const { return view_.view() == RecordingView::card ? picture_ : view_picture_; }
     WriteGlow write_glow_;      // while the banks show
-    bool glow_drawn_ = false;   // the surface holds some glow
     ChangedRows changed_;       // its rows that changed since the surface was drawn
     TexelExpander texels_;
     std::optional<double> afterglow_ms_;
