@@ -258,6 +258,8 @@ void TerminalDisplay::on_frame(const machine::Frame& frame)
     // A paused run's frames are the steps through it, each one shown.
     if (!pacer_.due() && !status_.paused) return;
     last_picture_ = frame.picture;
+    last_text_.reset();
+    if (frame.text != nullptr) last_text_ = *frame.text;
     if (viewed && !frame.memory.empty()) draw(view_.picture_of(frame), true);
     else if (frame.text != nullptr) draw(*frame.text);
     else draw(frame.picture);
@@ -394,9 +396,13 @@ void TerminalDisplay::next_view(RunSession& session)
     write_glow_.clear();
     // The writes are watched only while they show: the card's picture alone costs nothing more.
     session.watch_writes(next == RecordingView::card ? nullptr : &write_glow_);
-    resized_ = true;  // laid out afresh for the view's shape, drawn at the next frame
-    if (next == RecordingView::card) return;
-    // At once, paused or not, from the card's memory as it stands.
+    resized_ = true;  // laid out afresh for the view's shape
+    // At once, paused or not: the card's last frame, or its memory as it stands.
+    if (next == RecordingView::card) {
+        if (last_text_) draw(*last_text_);
+        else if (!last_picture_.bits.empty()) draw(last_picture_, true);
+        return;
+    }
     if (last_picture_.bits.empty()) return;
     const std::vector<std::uint8_t> rows(static_cast<std::size_t>(last_picture_.height), 1);
     const machine::Frame frame{last_picture_, nullptr, rows, 0, 0, true, true, machine::crystal_16_000, session.card_memory()};

@@ -92,7 +92,9 @@ private:
     int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, shown there; -1 when hidden
     FramePacer pacer_;
     ViewDrawer view_{RecordingView::card};
-    machine::Picture last_picture_;  // the card's picture last drawn, for a view chosen while paused
+    // The card's frame last drawn, for a view chosen while paused.
+    machine::Picture last_picture_;
+    std::optional<machine::TextScreen> last_text_;
     WriteGlow write_glow_;  // while the banks show
     bool glow_colours_ = false;  // the terminal has pairs enough for the glow's tints
     std::vector<std::string> panel_lines_;  // the card's panel, under the picture when there is room
