@@ -17,7 +17,7 @@
 # signal ends a paused run. --start-at opens a run paused at the frame
 # --screenshot-at picks, the frame-step keys step a frame each, and Right
 # Ctrl+C copies the moment's command line. The afterglow shows in the window alone: a run
-# with it records the same GIF as one without. On the window's own surface and through OpenGL
+# with it records the same GIF as one without, and so does one shown as the banks. On the window's own surface and through OpenGL
 # the help and a note show over the picture and leave it as it was when
 # they go. Right Ctrl+B shows the card's memory as --view banks does, Right
 # Ctrl+R the card's panel.
@@ -340,6 +340,20 @@ close_ended space
 cmp plain.gif glow.gif || fail "the afterglow changed the recording"
 cmp plain.trace glow.trace || fail "the afterglow changed the trace"
 echo "with an afterglow: the same GIF and trace"
+
+# The same cycle shown as the banks and then both, the writes watched and
+# glowing: the recording and the trace hold the card's frames, exact.
+"$hgcdemo" --display window --speed at --cycles 1 --record banks.gif --trace banks.trace >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the run shown as the banks"
+xdotool key --window "$window" Control_R+b
+sleep 1
+xdotool key --window "$window" Control_R+b
+await_title "$ended" 60 "the run shown as the banks did not end"
+close_ended space
+cmp plain.gif banks.gif || fail "the bank view and its glow changed the recording"
+cmp plain.trace banks.trace || fail "the bank view and its glow changed the trace"
+echo "shown as the banks, writes glowing: the same GIF and trace"
 
 # Turbo from the start: the same cycle ends well before its real time.
 "$hgcdemo" --display window --speed at --cycles 1 >out 2>err &
