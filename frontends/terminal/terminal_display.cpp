@@ -389,9 +389,7 @@ void TerminalDisplay::take_input(RunSession& session)
 
 void TerminalDisplay::next_view(RunSession& session)
 {
-    const RecordingView next = view_.view() == RecordingView::card    ? RecordingView::banks
-                               : view_.view() == RecordingView::banks ? RecordingView::both
-                                                                      : RecordingView::card;
+    const RecordingView next = frontends::next_view(view_.view());
     view_ = ViewDrawer(next);
     write_glow_.clear();
     // The writes are watched only while they show: the card's picture alone costs nothing more.
@@ -403,10 +401,7 @@ void TerminalDisplay::next_view(RunSession& session)
         else if (!last_picture_.bits.empty()) draw(last_picture_, true);
         return;
     }
-    if (last_picture_.bits.empty()) return;
-    const std::vector<std::uint8_t> rows(static_cast<std::size_t>(last_picture_.height), 1);
-    const machine::Frame frame{last_picture_, nullptr, rows, 0, 0, true, true, machine::crystal_16_000, session.card_memory()};
-    draw(view_.picture_of(frame), true);
+    if (!last_picture_.bits.empty()) draw(view_.picture_of(last_picture_, session.card_memory()), true);
 }
 
 // Until a key arrives, or in time to see a signal.

@@ -466,19 +466,13 @@ void WindowDisplay::run_host_action(HostAction action, RunSession& session)
 
 void WindowDisplay::next_view(RunSession& session)
 {
-    const RecordingView next = view_.view() == RecordingView::card    ? RecordingView::banks
-                               : view_.view() == RecordingView::banks ? RecordingView::both
-                                                                      : RecordingView::card;
+    const RecordingView next = frontends::next_view(view_.view());
     view_ = ViewDrawer(next);
     // The writes are watched only while they show: the card's picture alone costs nothing more.
     write_glow_.clear();
     session.watch_writes(next == RecordingView::card ? nullptr : &write_glow_);
     // The view at once, paused or not, from the card's memory as it stands.
-    if (next != RecordingView::card && !picture_.bits.empty()) {
-        const std::vector<std::uint8_t> rows(static_cast<std::size_t>(picture_.height), 1);
-        const machine::Frame frame{picture_, nullptr, rows, 0, 0, true, true, machine::crystal_16_000, session.card_memory()};
-        view_picture_ = view_.picture_of(frame);
-    }
+    if (next != RecordingView::card && !picture_.bits.empty()) view_picture_ = view_.picture_of(picture_, session.card_memory());
     scaler_.forget();
     texture_stale_ = stale_ = true;
     note(next == RecordingView::card ? "view: the card's picture"
