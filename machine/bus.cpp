@@ -71,6 +71,20 @@ RunCountdown spend_in_run(Work work, std::uint64_t cycles_left)
 
 }  // namespace detail
 
+namespace {
+
+// The bytes [first, first + count) of page 1 a slice of a string store
+// cleared, wrapping as the store does, told to a watcher.
+void tell_zeroed(machine::WriteWatcher& watcher, std::uint32_t first, std::uint32_t count)
+{
+    for (std::uint32_t byte = first; byte < first + count; ++byte) {
+        const auto address = static_cast<std::uint16_t>(byte);
+        if (address < Card::page_size) watcher.on_write(Card::page_size + address, machine::WriteKind::zero);
+    }
+}
+
+}  // namespace
+
 // The string store clears as it goes, a slice at a time, so that a frame
 // that ends during a clear shows it part done. A store past the end of the
 // segment wraps to its start, and bytes past page 1 reach no card memory.
@@ -78,21 +92,21 @@ void store_zero_words(std::uint16_t offset, std::uint16_t count)
 {
     constexpr std::uint32_t words_per_slice = 64;
     const auto pc = installed_machine();
-    machine::WriteWatcher* const watcher = pc.write_watcher();
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t slice = std::min<std::uint32_t>(words_per_slice, count - done);
         const std::uint32_t first = offset + 2 * done;
         std::uint8_t* page1 = pc.card().mapped_page1();
-        if (page1 != nullptr && first + 2 * slice <= Card::page_size && watcher == nullptr) {
+        if (page1 != nullptr && first + 2 * slice <= Card::page_size) {
             std::memset(page1 + first, 0, 2 * slice);
         } else {
             for (std::uint32_t byte = first; byte < first + 2 * slice; ++byte) {
                 const auto address = static_cast<std::uint16_t>(byte);
-                if (page1 == nullptr || address >= Card::page_size) continue;
-                page1[address] = 0;
-                if (watcher != nullptr) watcher->on_write(Card::page_size + address, machine::WriteKind::zero);
+                if (page1 != nullptr && address < Card::page_size) page1[address] = 0;
             }
         }
+        // Asked each slice: a front end may stop watching at a frame's end inside the store.
+        if (machine::WriteWatcher* watcher = pc.write_watcher(); watcher != nullptr && page1 != nullptr) [[unlikely]]
+            tell_zeroed(*watcher, first, 2 * slice);
         done += slice;
         detail::advance(static_cast<std::uint64_t>(slice) * pc.costs().zero_word);
     }
