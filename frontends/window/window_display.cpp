@@ -152,9 +152,11 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         changed_.add(frame);
         texture_stale_ = stale_ = true;
     }
+    // A view of the banks is drawn only for a frame that is shown.
+    bool due = false;
     if (view_.view() != RecordingView::card) {
         write_glow_.reach(frame.clock.seconds(frame.end_dots));
-        if (!frame.memory.empty()) {
+        if (!frame.memory.empty() && (status_.paused || (due = pacer_.due()))) {
             view_picture_ = view_.picture_of(frame);
             scaler_.forget();
             texture_stale_ = stale_ = true;
@@ -167,7 +169,7 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         glow_frame_end_ = frame.end_dots;
         if (afterglow_->advance(frame, seconds)) texture_stale_ = stale_ = true;
     }
-    if (stale_ && pacer_.due()) present();
+    if (stale_ && (due || pacer_.due())) present();
 }
 
 void WindowDisplay::show_status(const RunStatus& status)
@@ -224,7 +226,7 @@ void WindowDisplay::present_with_renderer()
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (texture_stale_ && !shown().bits.empty()) upload();
-    if (picture_texture_ != nullptr && !picture_.bits.empty()) {
+    if (picture_texture_ != nullptr && !shown().bits.empty()) {
         const PictureLayout layout = lay_out_picture(width, height, shown().width, shown().height, view_layout());
         const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
                                    layout.destination.height};
