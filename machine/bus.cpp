@@ -42,6 +42,9 @@ std::uint8_t access_page1(PageAccess kind, std::uint16_t offset, std::uint8_t ma
         if (kind == PageAccess::or_mask) byte |= mask;
         else if (kind == PageAccess::and_not_mask) byte &= static_cast<std::uint8_t>(~mask);
         value = byte;
+        if (machine::WriteWatcher* watcher = pc.write_watcher(); watcher != nullptr && kind != PageAccess::test)
+            watcher->on_write(Card::page_size + offset,
+                              kind == PageAccess::or_mask ? machine::WriteKind::set_bits : machine::WriteKind::clear_bits);
     }
     if (pc.trace() != nullptr) pc.trace()->page1_access(kind, offset, mask);
     return value;
@@ -68,6 +71,20 @@ RunCountdown spend_in_run(Work work, std::uint64_t cycles_left)
 
 }  // namespace detail
 
+namespace {
+
+// The bytes [first, first + count) of page 1 a slice of a string store
+// cleared, wrapping as the store does, told to a watcher.
+void tell_zeroed(machine::WriteWatcher& watcher, std::uint32_t first, std::uint32_t count)
+{
+    for (std::uint32_t byte = first; byte < first + count; ++byte) {
+        const auto address = static_cast<std::uint16_t>(byte);
+        if (address < Card::page_size) watcher.on_write(Card::page_size + address, machine::WriteKind::zero);
+    }
+}
+
+}  // namespace
+
 // The string store clears as it goes, a slice at a time, so that a frame
 // that ends during a clear shows it part done. A store past the end of the
 // segment wraps to its start, and bytes past page 1 reach no card memory.
@@ -87,6 +104,9 @@ void store_zero_words(std::uint16_t offset, std::uint16_t count)
                 if (page1 != nullptr && address < Card::page_size) page1[address] = 0;
             }
         }
+        // Asked each slice: a front end may stop watching at a frame's end inside the store.
+        if (machine::WriteWatcher* watcher = pc.write_watcher(); watcher != nullptr && page1 != nullptr) [[unlikely]]
+            tell_zeroed(*watcher, first, 2 * slice);
         done += slice;
         detail::advance(static_cast<std::uint64_t>(slice) * pc.costs().zero_word);
     }

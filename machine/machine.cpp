@@ -318,12 +318,20 @@ Beam Machine::beam() const { return timing_.beam_at((now_dots() - frame_start_do
 
 bool Machine::in_vertical_sync() const { return bus.cycles >= bus.window_start && bus.cycles < bus.window_end; }
 
-// Untraced accesses inside a mapped page 1, and untraced status reads, are
-// made inline by the seam; the rest come to the machine.
+void Machine::watch_writes(WriteWatcher* watcher)
+{
+    write_watcher_ = watcher;
+    update_bus_mapping();
+}
+
+// Untraced, unwatched accesses inside a mapped page 1, and untraced status
+// reads, are made inline by the seam; the rest come to the machine, whose
+// path charges the same cycles.
 void Machine::update_bus_mapping()
 {
     bus.page1 = card_.mapped_page1();
-    bus.direct_limit = bus.page1 != nullptr && trace_ == nullptr ? Card::page_size : 0;
+    const bool seen = trace_ != nullptr || write_watcher_ != nullptr;
+    bus.direct_limit = bus.page1 != nullptr && !seen ? Card::page_size : 0;
     // At host speed the machine sees every status read, to sleep through the waits.
     bus.timed_port = trace_ == nullptr && speed_ != Speed::host ? card_port::status : pc::detail::no_port;
 }

@@ -65,6 +65,19 @@ public:
     virtual bool wants_picture(std::uint64_t /*end_dots*/, bool /*video_enabled*/) const { return true; }
 };
 
+// What a write to the card's memory did: bits set (an OR), bits cleared (an
+// AND with a mask's complement), or the byte stored zero (a string store).
+enum class WriteKind : std::uint8_t { set_bits, clear_bits, zero };
+
+// Told of each write the program makes to the card's memory, as it is made,
+// with the byte's address in the card's 64 KiB. Watching changes neither the
+// memory, nor the clock, nor any output: it only takes the writes out of line.
+class WriteWatcher {
+public:
+    virtual ~WriteWatcher() = default;
+    virtual void on_write(std::uint32_t address, WriteKind kind) = 0;
+};
+
 // Where keystrokes come from: a window, a terminal, a scripted user.
 class KeySource {
 public:
@@ -120,6 +133,10 @@ public:
     // Sends what the trace holds to its file; false once any write has failed.
     bool flush_trace();
     bool tracing() const { return trace_ != nullptr; }
+    // Every write to the card's memory from here on, told to `watcher` (which
+    // the machine does not own); null stops it. One watcher at a time.
+    void watch_writes(WriteWatcher* watcher);
+    WriteWatcher* write_watcher() const { return write_watcher_; }
     void set_console(Console console) { console_ = std::move(console); }
     void add_frame_observer(FrameObserver* observer) { observers_.push_back(observer); }
     void remove_frame_observer(FrameObserver* observer) { std::erase(observers_, observer); }
@@ -182,6 +199,7 @@ private:
     Keyboard keyboard_;
     Bios bios_{card_};
     std::unique_ptr<TraceWriter> trace_;
+    WriteWatcher* write_watcher_ = nullptr;
     Console console_;
     std::vector<FrameObserver*> observers_;
     std::vector<KeySource*> key_sources_;

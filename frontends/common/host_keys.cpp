@@ -19,9 +19,11 @@ namespace scan = machine::scan;
 // USB usages of the keyboard page, for the keys the tables name.
 namespace usb {
 inline constexpr std::uint16_t a = 0x04;
+inline constexpr std::uint16_t b = 0x05;
 inline constexpr std::uint16_t c = 0x06;
 inline constexpr std::uint16_t h = 0x0B;
 inline constexpr std::uint16_t p = 0x13;
+inline constexpr std::uint16_t r = 0x15;
 inline constexpr std::uint16_t z = 0x1D;
 inline constexpr std::uint16_t digit_1 = 0x1E;
 inline constexpr std::uint16_t digit_2 = 0x1F;
@@ -133,6 +135,7 @@ constexpr HostBinding host_bindings[] = {
     {usb::page_down, false, HostAction::ten_seconds_back}, {usb::page_up, false, HostAction::ten_seconds_on},
     {usb::home, false, HostAction::to_start}, {usb::end, false, HostAction::to_latest},
     {usb::c, true, HostAction::copy_moment},
+    {usb::b, true, HostAction::next_view}, {usb::r, true, HostAction::card_panel},
 };
 
 }  // namespace
@@ -152,6 +155,8 @@ const std::vector<HostKey>& host_keys()
         {"Page Down, Page Up", "ten seconds back or on", {HostAction::ten_seconds_back, HostAction::ten_seconds_on}},
         {"Home, End", "the start, the furthest moment reached", {HostAction::to_start, HostAction::to_latest}},
         {"Right Ctrl+C", "copy the command line that opens this moment", {HostAction::copy_moment}},
+        {"Right Ctrl+B", "the picture, the card's memory (banks), both", {HostAction::next_view}},
+        {"Right Ctrl+R", "the card's registers and beam", {HostAction::card_panel}},
         {"Right Ctrl+H", "this help", {HostAction::help}},
     };
     return keys;

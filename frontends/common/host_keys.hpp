@@ -25,6 +25,8 @@ enum class HostAction {
     // The timeline, on the keys a 101-key keyboard added beside the keypad.
     frame_back, frame_on, second_back, second_on, ten_seconds_back, ten_seconds_on, to_start, to_latest,
     copy_moment,
+    // Looking inside the card: the picture, the bank view or both; the panel of its registers and beam.
+    next_view, card_panel,
 };
 
 // What the key with `usage` does for the host, or nullopt when it is the PC's.

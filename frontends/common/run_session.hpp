@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "frontends/common/run_end.hpp"
 #include "frontends/common/run_status.hpp"
 #include "frontends/headless/scripted_user.hpp"
+#include "machine/card_panel.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
@@ -113,6 +115,13 @@ public:
 
     const RunStatus& status() const { return status_; }
     const machine::Machine& pc() const { return pc_; }
+    // The card as it stands now, for a front end's panel.
+    machine::CardPanel card_panel() const { return machine::read_card_panel(pc_); }
+    // The card's 64 KiB as they stand now.
+    std::span<const std::uint8_t> card_memory() const { return {pc_.card().memory(), machine::Card::memory_size}; }
+    // Each write to the card's memory from here on told to `watcher`, for a
+    // live view's glow; null stops it.
+    void watch_writes(machine::WriteWatcher* watcher) { pc_.watch_writes(watcher); }
     Timeline timeline() const;
     // False at host speed, whose runs cannot be repeated.
     bool seekable() const { return repeatable_; }

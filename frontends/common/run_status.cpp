@@ -67,10 +67,10 @@ std::string terminal_status(const RunStatus& status)
         std::snprintf(moment, sizeof moment, "%.2f s, frame %llu", status.seconds,
                       static_cast<unsigned long long>(status.frame));
         return std::string(" hgcdemo: paused at ") + moment +
-               "; F12 goes on, the arrows, Page Up, Page Down, Home and End move through the run";
+               "; F12 goes on, the arrows, Page Up, Page Down, Home and End move through the run, F11 shows the banks";
     }
     return std::string(" hgcdemo: ") + (status.key_seen ? "key seen: the run ends" : "any key ends the run") +
-           " after this cycle; Ctrl+C stops it at once";
+           " after this cycle; Ctrl+C stops it at once; F11 shows the banks";
 }
 
 }  // namespace frontends

@@ -6,12 +6,22 @@
 
 namespace frontends {
 
-const machine::Picture& ViewDrawer::picture_of(const machine::Frame& frame)
+RecordingView next_view(RecordingView view)
 {
-    if (view_ == RecordingView::card) return frame.picture;
-    machine::draw_bank_view(frame.memory, banks_);
+    switch (view) {
+    case RecordingView::card: return RecordingView::banks;
+    case RecordingView::banks: return RecordingView::both;
+    case RecordingView::both: return RecordingView::card;
+    }
+    return RecordingView::card;
+}
+
+const machine::Picture& ViewDrawer::picture_of(const machine::Picture& picture, std::span<const std::uint8_t> memory)
+{
+    if (view_ == RecordingView::card) return picture;
+    machine::draw_bank_view(memory, banks_);
     if (view_ == RecordingView::banks) return banks_;
-    fit_picture(frame.picture, both_view_picture_width, both_view_height, fitted_);
+    fit_picture(picture, both_view_picture_width, both_view_height, fitted_);
     if (both_.width != both_view_width || both_.height != both_view_height) both_.resize(both_view_width, both_view_height);
     // Both halves start on a byte: each row is the picture's bytes, then the banks'.
     for (int y = 0; y < both_view_height; ++y) {

@@ -1,6 +1,9 @@
 #pragma once
 // What a recording or a screenshot shows of each frame: the card's picture,
 // the bank view of its memory (machine/bank_view.hpp), or both side by side.
+#include <cstdint>
+#include <span>
+
 #include "machine/bank_view.hpp"
 #include "machine/machine.hpp"
 #include "machine/picture.hpp"
@@ -8,6 +11,9 @@
 namespace frontends {
 
 enum class RecordingView { card, banks, both };
+
+// The view after `view` as a live front end cycles them: the card, the banks, both, the card again.
+RecordingView next_view(RecordingView view);
 
 // The picture's room in the `both` view: the card's picture at the top left,
 // cut or padded to it, and the banks to its right.
@@ -24,7 +30,9 @@ public:
     RecordingView view() const { return view_; }
     // The view of `frame`: for the card's view the frame's own picture, else
     // one drawn here, valid until the next call.
-    const machine::Picture& picture_of(const machine::Frame& frame);
+    const machine::Picture& picture_of(const machine::Frame& frame) { return picture_of(frame.picture, frame.memory); }
+    // The same of the card's `picture` and its `memory` (64 KiB).
+    const machine::Picture& picture_of(const machine::Picture& picture, std::span<const std::uint8_t> memory);
 
 private:
     RecordingView view_;

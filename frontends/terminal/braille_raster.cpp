@@ -12,7 +12,7 @@ constexpr std::uint8_t dot_bits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 
 
 }  // namespace
 
-void BrailleRaster::fit(int columns, int rows, int picture_width, int picture_height)
+void BrailleRaster::fit(int columns, int rows, int picture_width, int picture_height, int across, int down)
 {
     if (picture_width <= 0 || picture_height <= 0) {  // odd registers: nothing on the screen
         dots_wide_ = dots_high_ = columns_ = rows_ = 0;
@@ -21,9 +21,9 @@ void BrailleRaster::fit(int columns, int rows, int picture_width, int picture_he
     }
     // The monitor shows any picture the card sends as 4:3, in at most as many
     // dots as the picture has pixels each way.
-    dots_wide_ = std::max(1, std::min({2 * std::max(columns, 1), 4 * std::max(rows, 1) * 4 / 3, picture_width,
-                                       picture_height * 4 / 3}));
-    dots_high_ = std::clamp(dots_wide_ * 3 / 4, 1, picture_height);
+    dots_wide_ = std::max(1, std::min({2 * std::max(columns, 1), 4 * std::max(rows, 1) * across / down, picture_width,
+                                       picture_height * across / down}));
+    dots_high_ = std::clamp(dots_wide_ * down / across, 1, picture_height);
     columns_ = (dots_wide_ + 1) / 2;
     rows_ = (dots_high_ + 3) / 4;
 

@@ -15,8 +15,9 @@ inline constexpr char32_t braille_blank = U'\u2800';
 class BrailleRaster {
 public:
     // Sizes the raster for a picture of the given size in at most `columns` x
-    // `rows` cells; never more dots than the picture has pixels.
-    void fit(int columns, int rows, int picture_width, int picture_height);
+    // `rows` cells, shown `across` wide for `down` high (the monitor's 4:3
+    // unless told); never more dots than the picture has pixels.
+    void fit(int columns, int rows, int picture_width, int picture_height, int across = 4, int down = 3);
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }
@@ -27,6 +28,8 @@ public:
     const std::vector<std::uint8_t>& render(const machine::Picture& picture);
     // The row of cells that picture row `y` shows in.
     int cell_row_of(int y) const { return dot_row_of_y_[static_cast<std::size_t>(y)] / 4; }
+    // The column of cells that picture column `x` shows in.
+    int cell_column_of(int x) const { return cell_of_x_[static_cast<std::size_t>(x)]; }
 
 private:
     int columns_ = 0, rows_ = 0, dots_wide_ = 0, dots_high_ = 0;

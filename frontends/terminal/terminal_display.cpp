@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "frontends/common/card_panel_text.hpp"
 #include "frontends/common/interruption.hpp"
 #include "frontends/common/run_session.hpp"
 #include "frontends/terminal/code_page_437.hpp"
@@ -17,6 +18,11 @@ namespace frontends {
 namespace {
 
 constexpr short phosphor_pair = 1;
+// The glow's pairs after it: each kind of write at three strengths, the strongest last.
+constexpr short first_glow_pair = 2;
+constexpr int glow_strengths = 3;
+constexpr machine::WriteKind write_kinds[] = {machine::WriteKind::set_bits, machine::WriteKind::clear_bits,
+                                              machine::WriteKind::zero};
 constexpr int status_rows = 1;
 constexpr int escape_delay_ms = 25;  // long enough for a cursor key's sequence, short for Esc itself
 
@@ -46,12 +52,12 @@ short terminal_colour(Colour colour)
     return static_cast<short>(index == 0 ? COLOR_WHITE : index);  // curses numbers them red 1, green 2, blue 4
 }
 
-// One character in a cell of the terminal, in the phosphor's colour.
-void put_character(int row, int column, char32_t character, attr_t attributes)
+// One character in a cell of the terminal, in the phosphor's colour or the pair given.
+void put_character(int row, int column, char32_t character, attr_t attributes, short pair = phosphor_pair)
 {
     const wchar_t text[] = {static_cast<wchar_t>(character), L'\0'};
     cchar_t cell;
-    setcchar(&cell, text, attributes, has_colors() ? phosphor_pair : 0, nullptr);
+    setcchar(&cell, text, attributes, has_colors() ? pair : 0, nullptr);
     mvadd_wch(row, column, &cell);
 }
 
@@ -74,6 +80,7 @@ std::optional<HostAction> terminal_host_action(int key_code)
     default: break;
     }
     if (key_code == KEY_F(12)) return HostAction::pause;
+    if (key_code == KEY_F(11)) return HostAction::next_view;
     return std::nullopt;
 }
 
@@ -148,6 +155,14 @@ TerminalDisplay::TerminalDisplay(::screen* terminal, Colour phosphor) : terminal
         start_color();
         init_pair(phosphor_pair, terminal_colour(phosphor_), COLOR_BLACK);
         bkgd(COLOR_PAIR(phosphor_pair));
+        glow_colours_ = COLORS >= 256 && COLOR_PAIRS > first_glow_pair + 3 * glow_strengths;
+        const Colour lit = level_colour(phosphor_, machine::Level::normal);
+        for (int kind = 0; glow_colours_ && kind < 3; ++kind)
+            for (int level = 0; level < glow_strengths; ++level) {
+                const ByteGlow glow{write_kinds[kind], (level + 1.0) / glow_strengths};
+                init_pair(static_cast<short>(first_glow_pair + kind * glow_strengths + level),
+                          terminal_colour(glowing_dot(lit, true, glow)), COLOR_BLACK);
+            }
     }
 }
 
@@ -193,54 +208,112 @@ void TerminalDisplay::draw_status()
     if (cursor_row_ >= 0) move(top_ + cursor_row_, left_ + cursor_column_);
 }
 
+int TerminalDisplay::panel_room() const
+{
+    // Under the picture when the picture keeps at least as many rows.
+    const int lines = static_cast<int>(panel_lines_.size());
+    return lines > 0 && LINES - status_rows >= 2 * lines ? lines : 0;
+}
+
 void TerminalDisplay::lay_out(const machine::Picture& picture)
 {
-    raster_.fit(COLS, LINES - status_rows, picture.width, picture.height);
+    panel_rows_ = panel_room();
+    const int rows = LINES - status_rows - panel_rows_;
+    // The banks are memory, not a screen: their dots are square.
+    if (view_.view() == RecordingView::card) raster_.fit(COLS, rows, picture.width, picture.height);
+    else raster_.fit(COLS, rows, picture.width, picture.height, picture.width, picture.height);
     left_ = std::max(0, (COLS - raster_.columns()) / 2);
-    top_ = std::max(0, (LINES - status_rows - raster_.rows()) / 2);
+    top_ = std::max(0, (rows - raster_.rows()) / 2);
     start_layout(false, picture.width, picture.height, true);
+    if (panel_rows_ > 0) draw_panel();
 }
 
 void TerminalDisplay::lay_out(const machine::TextScreen& text)
 {
     // The status line gives way when the text needs the terminal's last row.
     const bool status_line = LINES - status_rows >= text.rows;
-    const int rows = status_line ? LINES - status_rows : LINES;
+    panel_rows_ = status_line && LINES - status_rows - panel_room() >= text.rows ? panel_room() : 0;
+    const int rows = (status_line ? LINES - status_rows : LINES) - panel_rows_;
     text_columns_shown_ = std::min(text.columns, COLS);
     text_rows_shown_ = std::min(text.rows, rows);
     left_ = std::max(0, (COLS - text.columns) / 2);
     top_ = std::max(0, (rows - text.rows) / 2);
     start_layout(true, text.columns, text.rows, status_line);
+    if (panel_rows_ > 0) draw_panel();
+}
+
+void TerminalDisplay::draw_panel()
+{
+    const int first = LINES - status_rows - panel_rows_;
+    for (int row = 0; row < panel_rows_; ++row) {
+        move(first + row, 0);
+        clrtoeol();
+        mvaddnstr(first + row, 0, panel_lines_[static_cast<std::size_t>(row)].c_str(), COLS);
+    }
+    if (cursor_row_ >= 0) move(top_ + cursor_row_, left_ + cursor_column_);
 }
 
 void TerminalDisplay::on_frame(const machine::Frame& frame)
 {
     changed_.add(frame);
+    const bool viewed = view_.view() != RecordingView::card;
+    if (viewed) write_glow_.reach(frame.clock.seconds(frame.end_dots));
     // A paused run's frames are the steps through it, each one shown.
     if (!pacer_.due() && !status_.paused) return;
-    if (frame.text != nullptr) draw(*frame.text);
+    last_picture_ = frame.picture;
+    last_text_.reset();
+    if (frame.text != nullptr) last_text_ = *frame.text;
+    if (viewed && !frame.memory.empty()) draw(view_.picture_of(frame), true);
+    else if (frame.text != nullptr) draw(*frame.text);
     else draw(frame.picture);
 }
 
-void TerminalDisplay::draw(const machine::Picture& picture)
+void TerminalDisplay::draw(const machine::Picture& picture, bool whole)
 {
     if (needs_layout(false, picture.width, picture.height)) lay_out(picture);
+    if (whole) picture_drawn_ = false;
     if (picture_drawn_ && !changed_.any()) return;
     // The rows of cells that show picture rows changed since the last drawing.
     std::vector<bool> redrawn(static_cast<std::size_t>(raster_.rows()), !picture_drawn_);
-    for (int y = 0; y < picture.height; ++y)
+    for (int y = 0; picture_drawn_ && y < picture.height; ++y)
         if (changed_.row(y)) redrawn[static_cast<std::size_t>(raster_.cell_row_of(y))] = true;
     const std::vector<std::uint8_t>& cells = raster_.render(picture);
+    const std::vector<short> glows = glow_pairs();
     for (int row = 0; row < raster_.rows(); ++row) {
         if (!redrawn[static_cast<std::size_t>(row)]) continue;
         for (int column = 0; column < raster_.columns(); ++column) {
             const std::size_t index = static_cast<std::size_t>(row * raster_.columns() + column);
-            put_character(top_ + row, left_ + column, braille_blank + cells[index], A_NORMAL);
+            const short pair = glows.empty() || glows[index] == 0 ? phosphor_pair : glows[index];
+            put_character(top_ + row, left_ + column, braille_blank + cells[index], A_NORMAL, pair);
         }
     }
     picture_drawn_ = true;
     changed_.clear();
     refresh();
+}
+
+std::vector<short> TerminalDisplay::glow_pairs() const
+{
+    if (view_.view() == RecordingView::card || !glow_colours_ || write_glow_.glowing().empty()) return {};
+    std::vector<short> pairs(static_cast<std::size_t>(raster_.columns() * raster_.rows()), 0);
+    std::vector<double> strongest(pairs.size(), 0);
+    const int banks_left = view_.view() == RecordingView::both ? both_view_picture_width : 0;
+    for (const std::uint32_t address : write_glow_.glowing()) {
+        const std::optional<ByteGlow> glow = write_glow_.glow_of(address);
+        if (!glow) continue;
+        const machine::BankViewPlace place = machine::bank_view_place(address);
+        const int level = std::min(glow_strengths - 1, static_cast<int>(glow->strength * glow_strengths));
+        const auto kind = static_cast<int>(std::find(std::begin(write_kinds), std::end(write_kinds), glow->kind) -
+                                           std::begin(write_kinds));
+        const int row = raster_.cell_row_of(place.y);
+        for (int x = banks_left + place.x; x < banks_left + place.x + 8; ++x) {
+            const auto index = static_cast<std::size_t>(row * raster_.columns() + raster_.cell_column_of(x));
+            if (glow->strength <= strongest[index]) continue;
+            strongest[index] = glow->strength;
+            pairs[index] = static_cast<short>(first_glow_pair + kind * glow_strengths + level);
+        }
+    }
+    return pairs;
 }
 
 void TerminalDisplay::draw(const machine::TextScreen& text)
@@ -291,6 +364,7 @@ void TerminalDisplay::take_input(RunSession& session)
                 resized_ = true;
             } else if (const auto action = terminal_host_action(static_cast<int>(key))) {
                 if (*action == HostAction::pause) session.toggle_pause();
+                else if (*action == HostAction::next_view) next_view(session);
                 else move_on_timeline(*action, session);
                 continue;
             } else {
@@ -301,6 +375,36 @@ void TerminalDisplay::take_input(RunSession& session)
         }
         if (keystroke) session.type(*keystroke);
     }
+    // The panel: live while running, as often as a picture at most; still while paused.
+    if (status_.paused || panel_pacer_.due()) {
+        std::vector<std::string> lines = card_panel_lines(session.card_panel());
+        if (lines != panel_lines_) {
+            const bool room_before = panel_room() > 0;
+            panel_lines_ = std::move(lines);
+            if (panel_room() > 0 && !room_before) resized_ = true;  // laid out again with room for it
+            else if (panel_rows_ > 0) {
+                draw_panel();
+                refresh();
+            }
+        }
+    }
+}
+
+void TerminalDisplay::next_view(RunSession& session)
+{
+    const RecordingView next = frontends::next_view(view_.view());
+    view_ = ViewDrawer(next);
+    write_glow_.clear();
+    // The writes are watched only while they show: the card's picture alone costs nothing more.
+    session.watch_writes(next == RecordingView::card ? nullptr : &write_glow_);
+    resized_ = true;  // laid out afresh for the view's shape
+    // At once, paused or not: the card's last frame, or its memory as it stands.
+    if (next == RecordingView::card) {
+        if (last_text_) draw(*last_text_);
+        else if (!last_picture_.bits.empty()) draw(last_picture_, true);
+        return;
+    }
+    if (!last_picture_.bits.empty()) draw(view_.picture_of(last_picture_, session.card_memory()), true);
 }
 
 // Until a key arrives, or in time to see a signal.

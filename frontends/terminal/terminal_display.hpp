@@ -15,6 +15,8 @@
 #include "frontends/common/front_end.hpp"
 #include "frontends/common/host_keys.hpp"
 #include "frontends/common/phosphor.hpp"
+#include "frontends/common/write_glow.hpp"
+#include "frontends/recording/recording_view.hpp"
 #include "frontends/terminal/braille_raster.hpp"
 
 struct screen;  // curses' own, kept out of this header with its macros
@@ -61,7 +63,15 @@ private:
     void start_layout(bool text, int width, int height, bool status_line);
     void lay_out(const machine::Picture& picture);
     void lay_out(const machine::TextScreen& text);
-    void draw(const machine::Picture& picture);
+    // `whole`: every row anew, for a view whose changes nothing says.
+    void draw(const machine::Picture& picture, bool whole = false);
+    // The next of the picture, the banks and both; the writes watched while the banks show.
+    void next_view(RunSession& session);
+    // The rows under the picture that the card's panel takes, when the terminal has room.
+    int panel_room() const;
+    void draw_panel();
+    // The strongest glow in each cell of the raster, as a colour pair; 0 where none.
+    std::vector<short> glow_pairs() const;
     void draw(const machine::TextScreen& text);
     bool place_cursor(const machine::TextScreen& text);
     void draw_status();
@@ -81,10 +91,20 @@ private:
     RunStatus status_;           // as the session last told it
     int cursor_row_ = -1, cursor_column_ = -1;  // the terminal's cursor, shown there; -1 when hidden
     FramePacer pacer_;
+    ViewDrawer view_{RecordingView::card};
+    // The card's frame last drawn, for a view chosen while paused.
+    machine::Picture last_picture_;
+    std::optional<machine::TextScreen> last_text_;
+    WriteGlow write_glow_;  // while the banks show
+    bool glow_colours_ = false;  // the terminal has pairs enough for the glow's tints
+    std::vector<std::string> panel_lines_;  // the card's panel, under the picture when there is room
+    int panel_rows_ = 0;                    // the rows it takes in the layout
+    FramePacer panel_pacer_;
 };
 
 // What a key that curses reports as a key code does for the host: the grey
-// keys beside the keypad move through the run, F12 pauses; nullopt for the PC's.
+// keys beside the keypad move through the run, F12 pauses, F11 changes the
+// view (the picture, the banks, both); nullopt for the PC's.
 std::optional<HostAction> terminal_host_action(int key_code);
 
 // The keystroke for a key that curses reports as a key code (function and

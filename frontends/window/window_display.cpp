@@ -13,6 +13,7 @@
 
 #include <SDL_opengl.h>
 
+#include "frontends/common/card_panel_text.hpp"
 #include "frontends/common/run_session.hpp"
 #include "frontends/recording/png_image.hpp"
 #include "frontends/window/window_desktop.hpp"
@@ -151,6 +152,16 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         changed_.add(frame);
         texture_stale_ = stale_ = true;
     }
+    // A view of the banks is drawn only for a frame that is shown.
+    bool due = false;
+    if (view_.view() != RecordingView::card) {
+        write_glow_.reach(frame.clock.seconds(frame.end_dots));
+        if (!frame.memory.empty() && (status_.paused || (due = pacer_.due()))) {
+            view_picture_ = view_.picture_of(frame);
+            scaler_.forget();
+            texture_stale_ = stale_ = true;
+        }
+    }
     if (afterglow_) {
         // Each frame's end advances the glow by that frame's emulated time.
         const bool after = glow_frame_end_ && frame.end_dots > *glow_frame_end_;
@@ -158,7 +169,7 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
         glow_frame_end_ = frame.end_dots;
         if (afterglow_->advance(frame, seconds)) texture_stale_ = stale_ = true;
     }
-    if (stale_ && pacer_.due()) present();
+    if (stale_ && (due || pacer_.due())) present();
 }
 
 void WindowDisplay::show_status(const RunStatus& status)
@@ -170,7 +181,7 @@ void WindowDisplay::show_status(const RunStatus& status)
 
 void WindowDisplay::upload()
 {
-    const machine::Picture& picture = picture_;
+    const machine::Picture& picture = shown();
     int texture_width = 0, texture_height = 0;
     if (picture_texture_ != nullptr) SDL_QueryTexture(picture_texture_, nullptr, nullptr, &texture_width, &texture_height);
     if (texture_width != picture.width || texture_height != picture.height) {
@@ -181,13 +192,19 @@ void WindowDisplay::upload()
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_texture_, nullptr, &texels, &pitch) != 0) return;
-    if (afterglow_) {
+    if (afterglow_ && view_.view() == RecordingView::card) {
         const GlowRamp& ramp = glow_ramp(nullptr);
         for (int y = 0; y < afterglow_->height(); ++y)
             afterglow_->expand_row(y, ramp, reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch));
         afterglow_->mark_drawn();
     } else {
         texels_.expand(picture, phosphor_, texels, pitch);
+        paint_write_glow(0, 0, 1, 1, [&](int left, int top, int right, int bottom, Colour colour) {
+            for (int y = top; y < bottom; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch);
+                std::fill(row + left, row + right, argb(colour));
+            }
+        });
     }
     SDL_UnlockTexture(picture_texture_);
     texture_stale_ = false;
@@ -208,14 +225,15 @@ void WindowDisplay::present_with_renderer()
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_stale_ && !picture_.bits.empty()) upload();
-    if (picture_texture_ != nullptr && !picture_.bits.empty()) {
-        const PictureLayout layout = lay_out_picture(width, height, picture_.width, picture_.height, layout_);
+    if (texture_stale_ && !shown().bits.empty()) upload();
+    if (picture_texture_ != nullptr && !shown().bits.empty()) {
+        const PictureLayout layout = lay_out_picture(width, height, shown().width, shown().height, view_layout());
         const SDL_Rect destination{layout.destination.x, layout.destination.y, layout.destination.width,
                                    layout.destination.height};
         SDL_RenderCopy(renderer_, blown_up(layout), nullptr, &destination);
     }
     overlay_.draw(renderer_, width, height);
+    panel_.draw(renderer_, width, height);
     bar_.draw(renderer_, width, height);
     SDL_RenderPresent(renderer_);
 }
@@ -224,7 +242,7 @@ void WindowDisplay::present_on_surface()
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (surface == nullptr) return;
-    if (picture_.bits.empty()) {  // a picture of no size: a dark screen
+    if (shown().bits.empty()) {  // a picture of no size: a dark screen
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         SDL_UpdateWindowSurface(window_);
         scaler_.forget();
@@ -244,12 +262,15 @@ void WindowDisplay::present_on_surface()
         return static_cast<std::uint32_t>(SDL_MapRGB(canvas->format, colour.red, colour.green, colour.blue));
     };
     const TexelColours colours{level(machine::Level::off), level(machine::Level::normal), level(machine::Level::intense)};
-    const PictureLayout layout = lay_out_picture(canvas->w, canvas->h, picture_.width, picture_.height, layout_);
+    const PictureLayout layout = lay_out_picture(canvas->w, canvas->h, shown().width, shown().height, view_layout());
+    // The banks change where nothing says, and glow: a view of them is drawn whole.
+    if (view_.view() != RecordingView::card) scaler_.forget();
     // A note come, gone or changed: the picture again under the old one, and
     // under the new one, which goes over the picture alone.
-    Overlay* const overlays[] = {&overlay_, &bar_};
-    SDL_Rect places[2];
-    for (int i = 0; i < 2; ++i) {
+    Overlay* const overlays[] = {&overlay_, &panel_, &bar_};
+    constexpr int overlay_count = 3;
+    SDL_Rect places[overlay_count];
+    for (int i = 0; i < overlay_count; ++i) {
         DrawnOverlay& drawn = overlays_drawn_[i];
         places[i] = overlays[i]->placement(canvas->w, canvas->h);
         if (overlays[i]->generation() != drawn.generation || !SDL_RectEquals(&places[i], &drawn.at)) {
@@ -260,19 +281,26 @@ void WindowDisplay::present_on_surface()
     if (SDL_LockSurface(canvas) != 0) return;
     const PixelBuffer buffer{canvas->pixels, canvas->w, canvas->h, canvas->pitch};
     std::vector<RowSpan> spans;
-    if (afterglow_) {
+    if (afterglow_ && view_.view() == RecordingView::card) {
         GlowRows rows(*afterglow_, glow_ramp(canvas->format));
         spans = scaler_.draw(rows, layout, colours, buffer);
         afterglow_->mark_drawn();
     } else {
-        spans = scaler_.draw(picture_, changed_, layout, colours, buffer);
+        spans = scaler_.draw(shown(), changed_, layout, colours, buffer);
         changed_.clear();
     }
+    const WindowRectangle& to = layout.destination;
+    paint_write_glow(to.x, to.y, double(to.width) / shown().width, double(to.height) / shown().height,
+                     [&](int left, int top, int right, int bottom, Colour colour) {
+                         const auto texel = static_cast<std::uint32_t>(SDL_MapRGB(canvas->format, colour.red, colour.green, colour.blue));
+                         for (int y = std::max(top, 0); y < std::min(bottom, buffer.height); ++y)
+                             std::fill(buffer.row(y) + std::max(left, 0), buffer.row(y) + std::min(right, buffer.width), texel);
+                     });
     // The overlay over the rows just drawn, and so over any of its own.
     for (const RowSpan& span : spans)
         for (Overlay* overlay : overlays) overlay->blend(buffer, *canvas->format, span.top, span.bottom);
     SDL_UnlockSurface(canvas);
-    for (int i = 0; i < 2; ++i) overlays_drawn_[i] = {places[i], overlays[i]->generation()};
+    for (int i = 0; i < overlay_count; ++i) overlays_drawn_[i] = {places[i], overlays[i]->generation()};
     std::vector<SDL_Rect> rectangles;
     for (const RowSpan& span : spans) {
         SDL_Rect rectangle{0, span.top, canvas->w, span.bottom - span.top};
@@ -295,7 +323,7 @@ SDL_Texture* WindowDisplay::blown_up(const PictureLayout& layout)
         return picture_texture_;
     }
     SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
-    const int blown_width = picture_.width * layout.whole_x, blown_height = picture_.height * layout.whole_y;
+    const int blown_width = shown().width * layout.whole_x, blown_height = shown().height * layout.whole_y;
     if (blown_up_ == nullptr || blown_width != blown_up_width_ || blown_height != blown_up_height_) {
         if (blown_up_ != nullptr) SDL_DestroyTexture(blown_up_);
         blown_up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, blown_width,
@@ -347,6 +375,7 @@ void WindowDisplay::handle_event(const SDL_Event& event, RunSession& session)
             *texture = nullptr;
         }
         overlay_.forget_texture();
+        panel_.forget_texture();
         bar_.forget_texture();
         texture_stale_ = stale_ = true;
         break;
@@ -418,6 +447,12 @@ void WindowDisplay::run_host_action(HostAction action, RunSession& session)
         note("speed: " + speed_name(session.status().speed));
         return;
     case HostAction::copy_moment: copy_moment(session); return;
+    case HostAction::next_view: next_view(session); return;
+    case HostAction::card_panel:
+        panel_wanted_ = !panel_wanted_;
+        if (panel_wanted_) update_panel(session);
+        else panel_.hide();
+        return;
     case HostAction::frame_back:
     case HostAction::frame_on:
     case HostAction::second_back:
@@ -429,6 +464,57 @@ void WindowDisplay::run_host_action(HostAction action, RunSession& session)
         if (const std::string refused = move_on_timeline(action, session); !refused.empty()) note(refused);
         return;
     }
+}
+
+void WindowDisplay::next_view(RunSession& session)
+{
+    const RecordingView next = frontends::next_view(view_.view());
+    view_ = ViewDrawer(next);
+    // The writes are watched only while they show: the card's picture alone costs nothing more.
+    write_glow_.clear();
+    session.watch_writes(next == RecordingView::card ? nullptr : &write_glow_);
+    // The view at once, paused or not, from the card's memory as it stands.
+    if (next != RecordingView::card && !picture_.bits.empty()) view_picture_ = view_.picture_of(picture_, session.card_memory());
+    scaler_.forget();
+    texture_stale_ = stale_ = true;
+    note(next == RecordingView::card ? "view: the card's picture"
+         : next == RecordingView::banks ? "view: the card's memory, bank by bank"
+                                        : "view: the picture and the banks");
+}
+
+template <typename Put>
+void WindowDisplay::paint_write_glow(int left, int top, double scale_x, double scale_y, Put put) const
+{
+    if (view_.view() == RecordingView::card || shown().bits.empty()) return;
+    const int banks_left = view_.view() == RecordingView::both ? both_view_picture_width : 0;
+    const Colour lit = level_colour(phosphor_, machine::Level::normal);
+    const auto at = [](int origin, double scale, int dot) { return origin + static_cast<int>(dot * scale + 0.5); };
+    for (const std::uint32_t address : write_glow_.glowing()) {
+        const std::optional<ByteGlow> glow = write_glow_.glow_of(address);
+        if (!glow) continue;
+        const machine::BankViewPlace place = machine::bank_view_place(address);
+        for (int dot = 0; dot < 8; ++dot) {
+            const int x = banks_left + place.x + dot;
+            put(at(left, scale_x, x), at(top, scale_y, place.y), at(left, scale_x, x + 1), at(top, scale_y, place.y + 1),
+                glowing_dot(lit, shown().lit(x, place.y), *glow));
+        }
+    }
+}
+
+LayoutChoice WindowDisplay::view_layout() const
+{
+    // The banks are memory, not a screen: their dots are shown square.
+    if (view_.view() == RecordingView::card) return layout_;
+    return {true, layout_.whole_numbers_only};
+}
+
+void WindowDisplay::update_panel(const RunSession& session)
+{
+    std::vector<std::string> lines = card_panel_lines(session.card_panel());
+    if (panel_.showing() && lines == panel_lines_) return;
+    panel_lines_ = lines;
+    panel_.show(std::move(lines), phosphor_, std::nullopt);
+    stale_ = true;
 }
 
 void WindowDisplay::copy_moment(const RunSession& session)
@@ -521,6 +607,8 @@ void WindowDisplay::take_input(RunSession& session)
 {
     for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle_event(event, session);
     update_bar(session);
+    // Live while running, as often as a picture at most; still while paused.
+    if (panel_wanted_ && (status_.paused || panel_pacer_.due())) update_panel(session);
     if (overlay_.ran_out()) stale_ = true;
     if (stale_ && (status_.paused || pacer_.due())) present();
 }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -29,6 +31,8 @@
 #include "frontends/window/picture_scaler.hpp"
 #include "frontends/common/picture_texels.hpp"
 #include "frontends/common/host_keys.hpp"
+#include "frontends/common/write_glow.hpp"
+#include "frontends/recording/recording_view.hpp"
 #include "frontends/window/window_layout.hpp"
 #include "frontends/window/window_overlay.hpp"
 #include "frontends/window/window_status.hpp"
@@ -71,6 +75,15 @@ private:
     void present_with_renderer();
     void present_on_surface();
     SDL_Texture* blown_up(const PictureLayout& layout);
+    // The next of the picture, the banks and both; the writes watched while the banks show.
+    void next_view(RunSession& session);
+    // The card's panel for the moment shown, when it is asked for.
+    void update_panel(const RunSession& session);
+    // The glow of the writes over the bank view's bytes, `scale_x` x `scale_y`
+    // window dots a view dot from (`left`, `top`), through `put`.
+    template <typename Put>
+    void paint_write_glow(int left, int top, double scale_x, double scale_y, Put put) const;
+    LayoutChoice view_layout() const;
     // The glow's colours in `format`, or in ARGB8888 when null.
     const GlowRamp& glow_ramp(const SDL_PixelFormat* format);
 
@@ -84,17 +97,26 @@ private:
         SDL_Rect at{0, 0, 0, 0};
         std::uint64_t generation = 0;
     };
-    DrawnOverlay overlays_drawn_[2];
+    DrawnOverlay overlays_drawn_[3];
     SDL_Texture* picture_texture_ = nullptr;
     SDL_Texture* blown_up_ = nullptr;  // the picture at whole-number scale, smoothed from there
     int blown_up_width_ = 0, blown_up_height_ = 0;
     RunStatus status_;  // as the session last told it
     Overlay overlay_;
     Overlay bar_{Overlay::Anchor::bottom};
+    Overlay panel_{Overlay::Anchor::top_right};  // the card's registers and beam, while asked for
+    bool panel_wanted_ = false;
+    std::vector<std::string> panel_lines_;  // what it shows
+    FramePacer panel_pacer_;
     std::uint64_t bar_frame_ = 0;  // the frame the bar was drawn for
     Colour phosphor_;
     LayoutChoice layout_;
     machine::Picture picture_;  // the card's picture last finished
+    ViewDrawer view_{RecordingView::card};
+    machine::Picture view_picture_;  // the banks or both, as `view_` draws them
+    // What the window shows: the card's picture, or the view of it.
+    const machine::Picture& shown() const { return view_.view() == RecordingView::card ? picture_ : view_picture_; }
+    WriteGlow write_glow_;      // while the banks show
     ChangedRows changed_;       // its rows that changed since the surface was drawn
     TexelExpander texels_;
     std::optional<double> afterglow_ms_;

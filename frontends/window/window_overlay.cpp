@@ -150,8 +150,9 @@ SDL_Rect Overlay::placement(int width, int height) const
     if (image_.texels.empty()) return {0, 0, 0, 0};
     // Whole dots, as large as the window allows up to the card's own scale.
     const int scale = std::max(1, std::min({height / 540, width / image_.width, 2}));
-    const int y = anchor_ == Anchor::top_left ? 8 * scale : height - (image_.height + 8) * scale;
-    return {8 * scale, std::max(0, y), image_.width * scale, image_.height * scale};
+    const int y = anchor_ == Anchor::bottom ? height - (image_.height + 8) * scale : 8 * scale;
+    const int x = anchor_ == Anchor::top_right ? width - (image_.width + 8) * scale : 8 * scale;
+    return {std::max(0, x), std::max(0, y), image_.width * scale, image_.height * scale};
 }
 
 void Overlay::blend(const PixelBuffer& buffer, const SDL_PixelFormat& format, int top, int bottom)

@@ -33,8 +33,8 @@ class Overlay {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Where it goes: the window's top left corner, or along its bottom edge.
-    enum class Anchor { top_left, bottom };
+    // Where it goes: the window's top left or top right corner, or along its bottom edge.
+    enum class Anchor { top_left, top_right, bottom };
 
     explicit Overlay(Anchor anchor = Anchor::top_left) : anchor_(anchor) {}
     Overlay(const Overlay&) = delete;

@@ -20,6 +20,7 @@ public:
     Keyboard& keyboard() const { return pc_.keyboard_; }
     const Costs& costs() const;
     TraceWriter* trace() const { return pc_.trace_.get(); }
+    WriteWatcher* write_watcher() const { return pc_.write_watcher_; }
 
     // The clock has reached its deadline: frames, input and pacing catch up.
     void reach_deadline() const { pc_.reach_deadline(); }

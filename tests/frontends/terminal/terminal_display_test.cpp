@@ -143,7 +143,7 @@ TEST(TerminalKeys, CursesKeyCodesBecomeThePcsKeystrokes)
     };
     const Case cases[] = {
         {KEY_F(1), machine::Keystroke{scan::f1, 0}}, {KEY_F(10), machine::Keystroke{0x44, 0}},
-        {KEY_F(11), std::nullopt}, {KEY_IC, machine::Keystroke{scan::insert, 0}},
+        {KEY_IC, machine::Keystroke{scan::insert, 0}},
         {KEY_BACKSPACE, machine::Keystroke{scan::backspace, '\b'}},
         {KEY_ENTER, machine::Keystroke{scan::enter, '\r'}}, {KEY_DC, machine::Keystroke{scan::del, 0}},
         {KEY_MOUSE, std::nullopt}};
@@ -153,7 +153,7 @@ TEST(TerminalKeys, CursesKeyCodesBecomeThePcsKeystrokes)
     }
 }
 
-TEST(TerminalKeys, TheGreyKeysMoveThroughTheRunAndF12Pauses)
+TEST(TerminalKeys, TheGreyKeysMoveThroughTheRunF12PausesAndF11ChangesTheView)
 {
     using frontends::HostAction;
     const std::pair<int, HostAction> cases[] = {
@@ -162,7 +162,7 @@ TEST(TerminalKeys, TheGreyKeysMoveThroughTheRunAndF12Pauses)
         {KEY_NPAGE, HostAction::ten_seconds_back}, {KEY_PPAGE, HostAction::ten_seconds_on},
         {KEY_HOME, HostAction::to_start},          {KEY_END, HostAction::to_latest},
         {KEY_FIND, HostAction::to_start},          {KEY_SELECT, HostAction::to_latest},
-        {KEY_F(12), HostAction::pause}};
+        {KEY_F(12), HostAction::pause},           {KEY_F(11), HostAction::next_view}};
     for (const auto& [key, action] : cases) {
         EXPECT_EQ(frontends::terminal_host_action(key), action) << key;
         EXPECT_FALSE(frontends::keystroke_for_terminal_key(key)) << key << " is the host's";

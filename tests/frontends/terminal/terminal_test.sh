@@ -25,14 +25,14 @@ wait_for() {
     return 1
 }
 
-# Runs "$@" in a fresh 160 x 50 pane. With keep_screen set the pane has no
+# Runs "$@" in a fresh pane 160 wide and $pane_rows (50 unless set) high. With keep_screen set the pane has no
 # alternate screen, so what the program drew last stays above what it prints after.
 run_in_tmux() {
     tmux kill-session -t "$session" 2>/dev/null
     # The server starts with the session; a start that fails is tried again.
     local started=
     for _ in 1 2 3; do
-        tmux new-session -d -s "$session" -x 160 -y 50 "sleep 60" && { started=1; break; }
+        tmux new-session -d -s "$session" -x 160 -y "${pane_rows:-50}" "sleep 60" && { started=1; break; }
         sleep 0.5
     done
     [ -n "$started" ] || fail "tmux would not start"
@@ -107,4 +107,23 @@ grep -q 'EXIT=0' <<<"$pane" || fail "exit status was not 0"
 for line in 'On  point = ffff' 'Graphics demonstration complete\.'; do
     grep -q "^ \{40\}$line" <<<"$pane" || fail "the text screen did not show '$line' as text"
 done
+# Looking inside the card, in a pane with room for the panel under the
+# picture: paused at 5 s, the panel lists the registers and the moment; F11
+# shows the banks (another picture, the panel staying), F11 twice more the
+# card's picture again, as it was.
+pane_rows=64 run_in_tmux "$hgcdemo" --display terminal --start-at 5
+wait_for 'paused at 5.00 s' 20 || fail "--start-at 5 did not open paused"
+wait_for 'R0  35h horizontal total' 5 || fail "no panel under the picture"
+picture=$(tmux capture-pane -p -t "$session")
+grep -q '^frame 250 at 4.995 s' <<<"$picture" || fail "the panel does not give the frame shown"
+tmux send-keys -t "$session" F11
+for _ in $(seq 50); do [ "$(tmux capture-pane -p -t "$session")" != "$picture" ] && break; sleep 0.1; done
+banks=$(tmux capture-pane -p -t "$session")
+[ "$banks" != "$picture" ] || fail "F11 did not change the view"
+grep -q 'R0  35h horizontal total' <<<"$banks" || fail "the panel went with the view"
+tmux send-keys -t "$session" F11 F11
+for _ in $(seq 50); do [ "$(tmux capture-pane -p -t "$session")" = "$picture" ] && break; sleep 0.1; done
+[ "$(tmux capture-pane -p -t "$session")" = "$picture" ] || fail "F11 three times is not the picture again"
+tmux send-keys -t "$session" q
+echo "inside the card: the panel under the picture; F11 shows the banks and, twice more, the picture again"
 echo PASS

@@ -104,6 +104,10 @@ TEST(WindowKeys, HostKeysAreThoseThePcLacksOrRightCtrlWithAKey)
         {"Home", SDL_SCANCODE_HOME, false, HostAction::to_start},
         {"End", SDL_SCANCODE_END, false, HostAction::to_latest},
         {"Right Ctrl+C", SDL_SCANCODE_C, true, HostAction::copy_moment},
+        {"Right Ctrl+B", SDL_SCANCODE_B, true, HostAction::next_view},
+        {"Right Ctrl+R", SDL_SCANCODE_R, true, HostAction::card_panel},
+        {"B", SDL_SCANCODE_B, false, std::nullopt},
+        {"R", SDL_SCANCODE_R, false, std::nullopt},
         // The PC's own keys stay the PC's, Alt and plain Enter among them, and the keypad's cursor keys.
         {"Keypad 4", SDL_SCANCODE_KP_4, false, std::nullopt},
         {"Keypad 7", SDL_SCANCODE_KP_7, false, std::nullopt},
@@ -135,7 +139,8 @@ TEST(WindowKeys, TheHelpNamesEveryHostAction)
           HostAction::sixteenth_speed, HostAction::quarter_speed, HostAction::pc_speed, HostAction::at_speed,
           HostAction::host_speed, HostAction::turbo, HostAction::frame_back, HostAction::frame_on,
           HostAction::second_back, HostAction::second_on, HostAction::ten_seconds_back, HostAction::ten_seconds_on,
-          HostAction::to_start, HostAction::to_latest, HostAction::copy_moment})
+          HostAction::to_start, HostAction::to_latest, HostAction::copy_moment, HostAction::next_view,
+          HostAction::card_panel})
         EXPECT_TRUE(helped.contains(action)) << "action " << static_cast<int>(action) << " is not in the help";
 }
 

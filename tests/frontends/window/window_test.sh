@@ -17,9 +17,10 @@
 # signal ends a paused run. --start-at opens a run paused at the frame
 # --screenshot-at picks, the frame-step keys step a frame each, and Right
 # Ctrl+C copies the moment's command line. The afterglow shows in the window alone: a run
-# with it records the same GIF as one without. On the window's own surface and through OpenGL
+# with it records the same GIF as one without, and so does one shown as the banks. On the window's own surface and through OpenGL
 # the help and a note show over the picture and leave it as it was when
-# they go.
+# they go. Right Ctrl+B shows the card's memory as --view banks does, Right
+# Ctrl+R the card's panel.
 set -uo pipefail
 hgcdemo=$1
 if [ "${2:-}" != --inside ]; then
@@ -35,7 +36,7 @@ if [ "${2:-}" != --inside ]; then
     grep -q 'libc\.so' <<<"$loaded" || { echo "FAIL: LD_DEBUG showed no libraries loaded: $loaded" >&2; exit 1; }
     grep -qi 'sdl' <<<"$loaded" && { echo "FAIL: a headless run loaded SDL: $loaded" >&2; exit 1; }
     echo "window's module loaded for the window; headless: $(wc -l <<<"$loaded") libraries, none of them SDL"
-    for tool in xvfb-run xdotool xwd convert compare xprop openbox; do
+    for tool in xvfb-run xdotool xwd xwininfo convert compare xprop openbox; do
         command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     # No desktop: DISPLAY names a server that is not running. SDL would fall
@@ -340,6 +341,20 @@ cmp plain.gif glow.gif || fail "the afterglow changed the recording"
 cmp plain.trace glow.trace || fail "the afterglow changed the trace"
 echo "with an afterglow: the same GIF and trace"
 
+# The same cycle shown as the banks and then both, the writes watched and
+# glowing: the recording and the trace hold the card's frames, exact.
+"$hgcdemo" --display window --speed at --cycles 1 --record banks.gif --trace banks.trace >out 2>err &
+pid=$!
+await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the run shown as the banks"
+xdotool key --window "$window" Control_R+b
+sleep 1
+xdotool key --window "$window" Control_R+b
+await_title "$ended" 60 "the run shown as the banks did not end"
+close_ended space
+cmp plain.gif banks.gif || fail "the bank view and its glow changed the recording"
+cmp plain.trace banks.trace || fail "the bank view and its glow changed the trace"
+echo "shown as the banks, writes glowing: the same GIF and trace"
+
 # Turbo from the start: the same cycle ends well before its real time.
 "$hgcdemo" --display window --speed at --cycles 1 >out 2>err &
 pid=$!
@@ -403,4 +418,47 @@ cmp -s "$shot" later.png || fail "the frame two steps on is not --screenshot-at 
 kill -TERM $pid
 wait $pid
 echo "timeline: --start-at 5 is --screenshot-at 5; two frames on is --screenshot-at $moment (copied: $command)"
+
+# Looking inside the card: at 5 s, paused, Right Ctrl+B shows the bank view,
+# which in a window of its own size is --view banks --screenshot-at 5 dot for
+# dot, between the pause's note along the top and the timeline's bar along
+# the bottom; Right Ctrl+B twice more is the picture again. Right Ctrl+R
+# shows the card's panel over the picture, and takes it away.
+"$hgcdemo" --display none --fast --cycles 1 --view banks --screenshot-at 5 --screenshot banks5.png >/dev/null ||
+    fail "no --view banks --screenshot-at 5"
+"$hgcdemo" --display window --start-at 5 >out 2>err &
+pid=$!
+await_title '^hgcdemo.*paused$' 20 "--start-at 5 did not open paused"
+xdotool windowsize "$window" 720 736
+for _ in $(seq 50); do
+    [ "$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')" = 720x736 ] && break
+    sleep 0.1
+done
+sleep 0.5
+capture picture5.png
+xdotool key --window "$window" Control_R+b
+await_capture picture5.png 1000 "Right Ctrl+B changed nothing"
+sleep 2.5  # the note of the view chosen runs out
+capture banks-window.png
+band=720x560+0+80
+convert banks-window.png -crop $band +repage -threshold 50% banks-window-band.png
+convert banks5.png -crop $band +repage -threshold 50% banks5-band.png
+lit=$(convert banks5-band.png -format '%[fx:int(mean*w*h)]' info:)
+[ "$lit" -gt 5000 ] || fail "the banks at 5 s light only $lit dots of the band compared"
+differing=$(compare -metric AE banks-window-band.png banks5-band.png null: 2>&1)
+[ "$differing" = 0 ] || fail "the bank view in the window differs from --view banks --screenshot-at 5 in $differing dots"
+xdotool key --window "$window" Control_R+b
+await_capture banks-window.png 1000 "the second Right Ctrl+B changed nothing"
+xdotool key --window "$window" Control_R+b
+sleep 2.5
+capture back.png
+differing=$(compare -metric AE -crop $band back.png picture5.png null: 2>&1)
+[ "$differing" = 0 ] || fail "Right Ctrl+B three times is not the picture again ($differing pixels differ)"
+xdotool key --window "$window" Control_R+r
+await_capture back.png 5000 "Right Ctrl+R showed no panel"
+xdotool key --window "$window" Control_R+r
+await_capture back.png 0 "the second Right Ctrl+R left the panel"
+kill -TERM $pid
+wait $pid
+echo "inside the card: Right Ctrl+B shows --view banks --screenshot-at 5 and back; Right Ctrl+R shows the panel and takes it away"
 echo PASS
