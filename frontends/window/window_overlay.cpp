@@ -149,7 +149,10 @@ SDL_Rect Overlay::placement(int width, int height) const
 {
     if (image_.texels.empty()) return {0, 0, 0, 0};
     // Whole dots, as large as the window allows up to the card's own scale.
-    const int scale = std::max(1, std::min({height / 540, width / image_.width, 2}));
+    // Along the top right at the card's own scale: at twice it a panel that
+    // wide would reach over the notes along the top left.
+    const int largest = anchor_ == Anchor::top_right ? 1 : 2;
+    const int scale = std::max(1, std::min({height / 540, width / image_.width, largest}));
     const int y = anchor_ == Anchor::bottom ? height - (image_.height + 8) * scale : 8 * scale;
     const int x = anchor_ == Anchor::top_right ? width - (image_.width + 8) * scale : 8 * scale;
     return {std::max(0, x), std::max(0, y), image_.width * scale, image_.height * scale};
