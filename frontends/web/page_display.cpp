@@ -9,6 +9,7 @@
 
 #include "frontends/common/host_keys.hpp"
 #include "frontends/common/run_session.hpp"
+#include "frontends/common/write_glow.hpp"
 #include "machine/bank_view.hpp"
 #include "machine/card_panel.hpp"
 #include "machine/host_wait.hpp"
@@ -101,7 +102,10 @@ void PageDisplay::on_frame(const machine::Frame& frame)
     frame_number_ = frame.number;
     if (!pacer_.due() && !status_.paused) return;
     present();
-    if (banks_shown_) show_banks(frame.memory);
+    if (banks_shown_) {
+        write_glow_.reach(frame.clock.seconds(frame.end_dots));
+        show_banks(frame.memory);
+    }
     if (session_ != nullptr) {
         announce_moment(*session_);
         announce_panel(*session_);
@@ -157,6 +161,8 @@ void PageDisplay::take_input(RunSession& session)
             break;
         case PageEvent::banks:
             banks_shown_ = number != 0;
+            write_glow_.clear();
+            session.watch_writes(banks_shown_ ? &write_glow_ : nullptr);
             // Shown at once, from the card as it stands, paused or not.
             if (banks_shown_) show_banks({session.pc().card().memory(), machine::Card::memory_size});
             break;
@@ -223,6 +229,19 @@ void PageDisplay::show_banks(std::span<const std::uint8_t> memory)
     machine::draw_bank_view(memory, banks_);
     bank_texels_.resize(static_cast<std::size_t>(banks_.width) * static_cast<std::size_t>(banks_.height));
     expander_.expand(banks_, phosphor_, bank_texels_.data(), banks_.width * static_cast<int>(sizeof(std::uint32_t)));
+    // Each byte written lately glows over its eight dots, in its write's tint.
+    const Colour lit = level_colour(phosphor_, machine::Level::normal);
+    for (const std::uint32_t address : write_glow_.glowing()) {
+        const std::optional<ByteGlow> glow = write_glow_.glow_of(address);
+        if (!glow) continue;
+        const machine::BankViewPlace place = machine::bank_view_place(address);
+        for (int dot = 0; dot < 8; ++dot) {
+            const int x = place.x + dot;
+            const bool on = banks_.lit(x, place.y);
+            bank_texels_[static_cast<std::size_t>(place.y) * static_cast<std::size_t>(banks_.width) + static_cast<std::size_t>(x)] =
+                canvas_rgba(glowing_dot(on ? lit : Colour{0, 0, 0}, on, *glow));
+        }
+    }
     page_show_banks(bank_texels_.data(), banks_.width, banks_.height);
 }
 

@@ -21,6 +21,7 @@
 #include "frontends/common/picture_texels.hpp"
 #include "frontends/common/run_session.hpp"
 #include "frontends/common/run_status.hpp"
+#include "frontends/common/write_glow.hpp"
 #include "machine/machine.hpp"
 
 namespace frontends {
@@ -72,6 +73,7 @@ private:
     machine::Picture banks_;  // the card's memory as it lies, while the page shows it
     std::vector<std::uint32_t> bank_texels_;
     bool banks_shown_ = false;
+    WriteGlow write_glow_;  // where the writes land, over the banks while they show
     std::vector<std::uint32_t> texels_;
     TexelExpander expander_{canvas_rgba};
     FramePacer pacer_;

@@ -515,6 +515,17 @@ def test_timeline(driver, base, failures):
     result = driver.execute_async_script(CANVAS_AGAINST_PNG_JS, "at-3.0.png", GREEN)
     failures.check(matches(result), f"the address while paused ({address}), opened afresh, against "
                                     f"--screenshot-at 3: {describe(result)}")
+    # The banks while the run goes: bytes written lately glow in a tint, neither black nor the phosphor.
+    driver.find_element("id", "show-banks").click()
+    driver.execute_script("hgcdemo.resume()")
+    glowing = wait_for(driver, """
+        const data = document.getElementById('banks').getContext('2d').getImageData(0, 0, 720, 736).data;
+        for (let i = 0; i < data.length; i += 4) {
+            const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+            if (rgb !== 0 && rgb !== 0x41FF00) return rgb.toString(16);
+        }
+        return null;""", "a byte glowing over the banks", 10)
+    failures.check(bool(glowing), f"the banks while running: a byte written glows, in #{glowing}")
 
 
 def document_state(driver):
