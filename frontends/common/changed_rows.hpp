@@ -32,4 +32,25 @@ private:
     std::vector<std::uint8_t> rows_;
 };
 
+// Brings `kept` to the frame's picture by the rows the frame changed (all of
+// it when the sizes differ): a front end's copy of what it shows, kept up
+// without copying a whole picture a frame. False when nothing changed.
+inline bool keep_changed_rows(const machine::Frame& frame, machine::Picture& kept)
+{
+    const machine::Picture& picture = frame.picture;
+    if (picture.width != kept.width || picture.height != kept.height) {
+        kept = picture;
+        return true;
+    }
+    if (!frame.changed()) return false;
+    const auto stride = static_cast<std::ptrdiff_t>(picture.stride);
+    for (int y = 0; y < picture.height; ++y) {
+        if (!frame.row_changed(y)) continue;
+        const std::ptrdiff_t at = y * stride;
+        std::copy_n(picture.bits.begin() + at, stride, kept.bits.begin() + at);
+        std::copy_n(picture.intense.begin() + at, stride, kept.intense.begin() + at);
+    }
+    return true;
+}
+
 }  // namespace frontends

@@ -50,10 +50,7 @@ RunEnded RunSession::run(const std::function<void()>& program)
             program();
             pc_.finish_frame_under_way();
             // A seek past the program's end stops at the end.
-            if (target_dots_) {
-                target_dots_.reset();
-                pc_.set_pace({pc_.pace().speed, pace_before_seek_.pacing, pace_before_seek_.slowdown});
-            }
+            if (target_dots_) end_seek();
             // The recordings end with the program; a front end that keeps the
             // last screen up is shown the card's frames until the user is done.
             recorders_.clear();
@@ -90,7 +87,7 @@ void RunSession::key(std::uint8_t scan_code, bool repeated)
 {
     const bool release = (scan_code & machine::scan::release) != 0;
     if (status_.ended) {
-        if (!release && !repeated && front_end_->final_screen() == FinalScreen::until_key) dismissed_ = true;
+        if (!release && !repeated) other_key();
         return;
     }
     // Releases go through even while paused, so that the shift states stay true.
@@ -341,10 +338,16 @@ bool RunSession::reached_target() const
     return (end <= *target_dots_ || pc_.frames_finished() == 1) && next_end > *target_dots_;
 }
 
-void RunSession::finish_seek()
+// The pace the user had before the seek, on whichever processor the run has reached.
+void RunSession::end_seek()
 {
     target_dots_.reset();
     pc_.set_pace({pc_.pace().speed, pace_before_seek_.pacing, pace_before_seek_.slowdown});
+}
+
+void RunSession::finish_seek()
+{
+    end_seek();
     status_.speed = step_of(pc_.pace());
     status_.paused = true;
     pc_.pause();

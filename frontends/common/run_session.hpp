@@ -150,6 +150,7 @@ private:
     void replay_kept(machine::Keyboard& keyboard, std::uint64_t frame);
     void keep(Kept kept);
     bool reached_target() const;
+    void end_seek();
     void finish_seek();
     void set_frames_wanted();
     // Halfway through the showing of the frame that shows at `dots`, to the millisecond.

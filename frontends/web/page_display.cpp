@@ -84,20 +84,7 @@ void PageDisplay::on_frame(const machine::Frame& frame)
                       kept.picture.width, kept.picture.height);
     }
     // Only the rows the frame changed are copied, and later drawn.
-    const machine::Picture& picture = frame.picture;
-    if (picture.width != picture_.width || picture.height != picture_.height) {
-        picture_ = picture;
-        redraw_all_ = stale_ = true;
-    } else if (frame.changed()) {
-        const auto stride = static_cast<std::size_t>(picture.stride);
-        for (int y = 0; y < picture.height; ++y) {
-            if (!frame.row_changed(y)) continue;
-            const std::size_t at = static_cast<std::size_t>(y) * stride;
-            std::copy_n(picture.bits.begin() + static_cast<std::ptrdiff_t>(at), stride, picture_.bits.begin() + static_cast<std::ptrdiff_t>(at));
-            std::copy_n(picture.intense.begin() + static_cast<std::ptrdiff_t>(at), stride, picture_.intense.begin() + static_cast<std::ptrdiff_t>(at));
-        }
-        stale_ = true;
-    }
+    if (keep_changed_rows(frame, picture_)) stale_ = true;
     changed_.add(frame);
     frame_number_ = frame.number;
     if (!pacer_.due() && !status_.paused) return;

@@ -147,8 +147,7 @@ void WindowDisplay::on_frame(const machine::Frame& frame)
 {
     // A fast run finishes frames far quicker than they are shown: the picture
     // goes to the texture only when it is drawn.
-    if (frame.changed()) {
-        picture_ = frame.picture;
+    if (keep_changed_rows(frame, picture_)) {
         changed_.add(frame);
         texture_stale_ = stale_ = true;
     }
