@@ -296,21 +296,22 @@ status=$?
 [ $status -eq 143 ] || fail "SIGTERM gave status $status"
 identify run.gif >/dev/null || fail "the recording does not decode after SIGTERM"
 
-# One cycle at the AT's speed in real time, then the same paused for 3 s: the
+# One cycle at the AT's speed in real time from its going on, then the same paused for 3 s: the
 # recording and the trace are timed by the emulated clock, so the pause leaves
-# them as they were.
-"$hgcdemo" --display window --speed at --cycles 1 --record plain.gif --trace plain.trace >out 2>err &
+# them as they were. The runs that keys act on open paused at power-on
+# (--start-at 0), so that a loaded machine slow to show the window cannot
+# let a run end before its keys are pressed.
+"$hgcdemo" --display window --speed at --cycles 1 --start-at 0 --record plain.gif --trace plain.trace >out 2>err &
 pid=$!
-await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the unpaused run"
+await_title '^hgcdemo.*at 8 MHz.*paused$' 20 "--start-at 0 did not open paused"
 started=$(date +%s.%N)
+xdotool key --window "$window" Pause
 await_title "$ended" 60 "the unpaused run did not end"
 real_time=$(seconds_since "$started")
 close_ended space
-"$hgcdemo" --display window --speed at --cycles 1 --record paused.gif --trace paused.trace >out 2>err &
+"$hgcdemo" --display window --speed at --cycles 1 --start-at 0 --record paused.gif --trace paused.trace >out 2>err &
 pid=$!
-await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the paused run"
-xdotool key --window "$window" Pause
-await_title '^hgcdemo.*at 8 MHz.*paused$' 20 "Pause did not pause"
+await_title '^hgcdemo.*at 8 MHz.*paused$' 20 "--start-at 0 did not open paused"
 # Paused, the picture stands still: the help shows over it.
 capture before-help.png
 xdotool key --window "$window" Control_R+h
@@ -334,21 +335,18 @@ echo "unpaused run: ${real_time} s after its window appeared; the paused one rec
 # and the trace hold the card's frames, not the glow.
 "$hgcdemo" --display window --speed at --cycles 1 --afterglow --record glow.gif --trace glow.trace >out 2>err &
 pid=$!
-await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the run with an afterglow"
 await_title "$ended" 60 "the run with an afterglow did not end"
 close_ended space
 cmp plain.gif glow.gif || fail "the afterglow changed the recording"
 cmp plain.trace glow.trace || fail "the afterglow changed the trace"
 echo "with an afterglow: the same GIF and trace"
 
-# The same cycle shown as the banks and then both, the writes watched and
-# glowing: the recording and the trace hold the card's frames, exact.
-"$hgcdemo" --display window --speed at --cycles 1 --record banks.gif --trace banks.trace >out 2>err &
+# The same cycle shown as the banks beside the picture, the writes watched
+# and glowing: the recording and the trace hold the card's frames, exact.
+"$hgcdemo" --display window --speed at --cycles 1 --start-at 0 --record banks.gif --trace banks.trace >out 2>err &
 pid=$!
-await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the run shown as the banks"
-xdotool key --window "$window" Control_R+b
-sleep 1
-xdotool key --window "$window" Control_R+b
+await_title '^hgcdemo.*at 8 MHz.*paused$' 20 "no paused window for the run shown as the banks"
+xdotool key --window "$window" Control_R+b Control_R+b Pause
 await_title "$ended" 60 "the run shown as the banks did not end"
 close_ended space
 cmp plain.gif banks.gif || fail "the bank view and its glow changed the recording"
@@ -356,11 +354,11 @@ cmp plain.trace banks.trace || fail "the bank view and its glow changed the trac
 echo "shown as the banks, writes glowing: the same GIF and trace"
 
 # Turbo from the start: the same cycle ends well before its real time.
-"$hgcdemo" --display window --speed at --cycles 1 >out 2>err &
+"$hgcdemo" --display window --speed at --cycles 1 --start-at 0 >out 2>err &
 pid=$!
-await_title '^hgcdemo.*at 8 MHz$' 20 "no window for the turbo run"
+await_title '^hgcdemo.*at 8 MHz.*paused$' 20 "no paused window for the turbo run"
 started=$(date +%s.%N)
-xdotool key --window "$window" Control_R+6
+xdotool key --window "$window" Control_R+6 Pause
 await_title "$ended" 60 "the turbo run did not end"
 turbo_time=$(seconds_since "$started")
 close_ended space
