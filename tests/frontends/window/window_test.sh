@@ -144,7 +144,8 @@ seconds_since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2
 # Presses key $1 in the ended window: it closes, the program exits 0, and the report follows.
 close_ended() {
     xdotool key --window "$window" "$1"
-    timeout 20 tail --pid=$pid -f /dev/null || fail "a key did not close the ended window"
+    timeout 20 tail --pid=$pid -f /dev/null ||
+        fail "a key did not close the ended window (still there: $(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME 2>&1))"
     wait $pid
     status=$?
     [ $status -eq 0 ] || fail "the ended window closed with status $status"
