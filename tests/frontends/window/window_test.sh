@@ -142,8 +142,12 @@ pause_note_shown() {
 }
 seconds_since() { awk -v start="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", now - start }'; }
 # Presses key $1 in the ended window: it closes, the program exits 0, and the report follows.
+# The key goes down in the window and is let go wherever the focus has gone:
+# xdotool, finding the window gone before the key's release, would leave it
+# held down on the display, repeating into the next run's window.
 close_ended() {
-    xdotool key --window "$window" "$1"
+    xdotool keydown --window "$window" "$1"
+    xdotool keyup "$1"
     timeout 20 tail --pid=$pid -f /dev/null ||
         fail "a key did not close the ended window (still there: $(LC_ALL=C.UTF-8 xprop -id "$window" WM_NAME 2>&1))"
     wait $pid
