@@ -61,27 +61,42 @@ struct position {
 
 struct set_bits {
     static void write(pc::Page1Run& page, const position& at) { page.or_byte(at.offset, at.mask); }
+    static void write_charged(pc::Page1Run& page, const position& at) { page.or_charged_byte(at.offset, at.mask); }
 };
 struct clear_bits {
     static void write(pc::Page1Run& page, const position& at) { page.and_not_byte(at.offset, at.mask); }
+    static void write_charged(pc::Page1Run& page, const position& at) { page.and_not_charged_byte(at.offset, at.mask); }
 };
+
+// `count` steps, each by `step` and then a write. The writes before the
+// deadline are charged at once, so that a step tests no clock; the one that
+// reaches it is made the usual way.
+template <typename Write, typename Step>
+void write_steps(pc::Page1Run& page, position& at, std::uint16_t count, Step step)
+{
+    std::uint64_t left = count;
+    while (left != 0) {
+        std::uint64_t charged = page.charge_accesses(left);
+        left -= charged;
+        for (; charged != 0; --charged) {
+            step(at);
+            Write::write_charged(page, at);
+        }
+        if (left != 0) {
+            step(at);
+            Write::write(page, at);
+            --left;
+        }
+    }
+}
 
 template <typename Write>
 void vertical_run(pc::Page1Run& page, position at, std::int16_t start_y, std::int16_t y2)
 {
     const auto d = static_cast<std::int16_t>(y2 - start_y);
     Write::write(page, at);
-    if (d >= 0) {
-        for (auto count = static_cast<std::uint16_t>(d); count != 0; --count) {
-            at.step_down();
-            Write::write(page, at);
-        }
-    } else {
-        for (auto count = static_cast<std::uint16_t>(-d); count != 0; --count) {
-            at.step_up();
-            Write::write(page, at);
-        }
-    }
+    if (d >= 0) write_steps<Write>(page, at, static_cast<std::uint16_t>(d), [](position& p) { p.step_down(); });
+    else write_steps<Write>(page, at, static_cast<std::uint16_t>(-d), [](position& p) { p.step_up(); });
 }
 
 template <typename Write>
@@ -89,17 +104,8 @@ void horizontal_run(pc::Page1Run& page, position at, std::int16_t start_x, std::
 {
     const auto d = static_cast<std::int16_t>(x2 - start_x);
     Write::write(page, at);
-    if (d > 0) {
-        for (auto count = static_cast<std::uint16_t>(d); count != 0; --count) {
-            at.step_right();
-            Write::write(page, at);
-        }
-    } else {
-        for (auto count = static_cast<std::uint16_t>(-d); count != 0; --count) {
-            at.step_left();
-            Write::write(page, at);
-        }
-    }
+    if (d > 0) write_steps<Write>(page, at, static_cast<std::uint16_t>(d), [](position& p) { p.step_right(); });
+    else write_steps<Write>(page, at, static_cast<std::uint16_t>(-d), [](position& p) { p.step_left(); });
 }
 
 template <typename Write>
@@ -118,27 +124,26 @@ void slanted_line(pc::Page1Run& page, position at, line_state& state, std::int16
         dx = static_cast<std::int16_t>(-dx);
     }
     const auto udx = static_cast<std::uint16_t>(dx), udy = static_cast<std::uint16_t>(dy);
-    auto count = static_cast<std::uint16_t>((udx >= udy ? udx : udy) + 1);
+    const auto count = static_cast<std::uint16_t>(udx >= udy ? udx : udy);
     std::int16_t err = 0;
     // Read once: the page's byte writes could otherwise be taken to change them.
     const bool rightwards = state.step_x > 0, downwards = state.step_y > 0;
     Write::write(page, at);
-    while (--count != 0) {
+    write_steps<Write>(page, at, count, [&](position& p) {
         // x moves when err is not negative; y moves when err is negative after that.
         bool move_y = true;
         if (err >= 0) {
             err = static_cast<std::int16_t>(err - dy);
-            if (rightwards) at.step_right();
-            else at.step_left();
+            if (rightwards) p.step_right();
+            else p.step_left();
             move_y = err < 0;
         }
         if (move_y) {
             err = static_cast<std::int16_t>(err + dx);
-            if (downwards) at.step_down();
-            else at.step_up();
+            if (downwards) p.step_down();
+            else p.step_up();
         }
-        Write::write(page, at);
-    }
+    });
 }
 
 template <typename Write>

@@ -29,7 +29,8 @@ inline void and_not_page1(std::uint16_t offset, std::uint8_t mask);
 // Page 1 byte at `offset` read and ANDed with `mask`; an undecoded address reads FFh.
 inline std::uint8_t test_page1(std::uint16_t offset, std::uint8_t mask);
 // The same OR and AND, and the processor's work between them, made by one
-// loop with the page and the clock held in registers while it lasts; nothing
+// loop with the page and the clock held in registers while it lasts (a loop
+// may charge at once the accesses that come before the deadline); nothing
 // else may use the seam until it ends.
 class Page1Run;
 // REP STOSW: `count` zero words stored from `offset` upwards in page 1.

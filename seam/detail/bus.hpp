@@ -190,11 +190,27 @@ public:
     void or_byte(std::uint16_t offset, std::uint8_t mask)
     {
         if (charge(byte_access_cycles_)) [[unlikely]] return access_at_deadline(PageAccess::or_mask, offset, mask);
-        page1_[offset] |= mask;
+        or_charged_byte(offset, mask);
     }
     void and_not_byte(std::uint16_t offset, std::uint8_t mask)
     {
         if (charge(byte_access_cycles_)) [[unlikely]] return access_at_deadline(PageAccess::and_not_mask, offset, mask);
+        and_not_charged_byte(offset, mask);
+    }
+    // Of `wanted` accesses, those that come before the one that reaches the
+    // deadline, charged at once: a loop makes them by the charged writes
+    // below, with no test of the clock, and the next by the usual ones. A run
+    // that is not direct has none.
+    std::uint64_t charge_accesses(std::uint64_t wanted)
+    {
+        const std::uint64_t before_deadline = cycles_left_ / byte_access_cycles_;
+        const std::uint64_t count = wanted < before_deadline ? wanted : before_deadline;
+        cycles_left_ -= count * byte_access_cycles_;
+        return count;
+    }
+    void or_charged_byte(std::uint16_t offset, std::uint8_t mask) { page1_[offset] |= mask; }
+    void and_not_charged_byte(std::uint16_t offset, std::uint8_t mask)
+    {
         page1_[offset] &= static_cast<std::uint8_t>(~mask);
     }
     // Processor work of one kind done during the run.

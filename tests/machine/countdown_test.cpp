@@ -120,6 +120,48 @@ TEST(Countdown, APage1RunKeepsTheClockAndTheFrames)
     }
 }
 
+// Runs of writes of many lengths charged at once, as a line's steps are,
+// with work charged between the runs, against the same accesses one at a time.
+TEST(Countdown, AccessesChargedAtOnceKeepTheClockAndTheFrames)
+{
+    constexpr int runs = 2'000;
+    const auto length_of = [](int run) { return static_cast<std::uint64_t>(run * 37 % 211); };
+    for (const Case& c : cases) {
+        const Outcome run = run_on_machine(c.speed, c.traced, [&](Outcome&) {
+            pc::Page1Run page;
+            int k = 0;
+            for (int r = 0; r < runs; ++r) {
+                page.spend(work_of(r));
+                for (std::uint64_t left = length_of(r); left != 0;) {
+                    std::uint64_t charged = page.charge_accesses(left);
+                    left -= charged;
+                    for (; charged != 0; --charged, ++k) {
+                        if (k % 5 == 4) page.and_not_charged_byte(offset_of(k), mask_of(k));
+                        else page.or_charged_byte(offset_of(k), mask_of(k));
+                    }
+                    if (left == 0) break;
+                    if (k % 5 == 4) page.and_not_byte(offset_of(k), mask_of(k));
+                    else page.or_byte(offset_of(k), mask_of(k));
+                    ++k;
+                    --left;
+                }
+            }
+        });
+        const Outcome single = run_on_machine(c.speed, c.traced, [&](Outcome&) {
+            int k = 0;
+            for (int r = 0; r < runs; ++r) {
+                pc::spend(work_of(r));
+                for (std::uint64_t n = length_of(r); n != 0; --n, ++k) {
+                    if (k % 5 == 4) pc::and_not_page1(offset_of(k), mask_of(k));
+                    else pc::or_page1(offset_of(k), mask_of(k));
+                }
+            }
+        });
+        SCOPED_TRACE(c.traced ? "traced" : "untraced");
+        expect_same(run, single);
+    }
+}
+
 // Polls that wait for each level of the sync in turn, as the mode set does,
 // and a run of reads between them.
 constexpr int polls = 40;
