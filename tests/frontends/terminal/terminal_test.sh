@@ -114,8 +114,16 @@ done
 pane_rows=64 run_in_tmux "$hgcdemo" --display terminal --start-at 5
 wait_for 'paused at 5.00 s' 20 || fail "--start-at 5 did not open paused"
 wait_for 'R0  35h horizontal total' 5 || fail "no panel under the picture"
+# The panel's lines are drawn one after another: the frame's comes late.
+wait_for '^frame 250 at 4.995 s' 5 || fail "the panel does not give the frame shown"
+# The pane as it stands once drawing is done: two captures alike.
 picture=$(tmux capture-pane -p -t "$session")
-grep -q '^frame 250 at 4.995 s' <<<"$picture" || fail "the panel does not give the frame shown"
+for _ in $(seq 20); do
+    sleep 0.1
+    again=$(tmux capture-pane -p -t "$session")
+    [ "$again" = "$picture" ] && break
+    picture=$again
+done
 tmux send-keys -t "$session" F11
 for _ in $(seq 50); do [ "$(tmux capture-pane -p -t "$session")" != "$picture" ] && break; sleep 0.1; done
 banks=$(tmux capture-pane -p -t "$session")
