@@ -296,9 +296,22 @@ std::string RunSession::seek(double seconds)
     return seek_to(pc_.card().dot_clock().dots(std::max(0.0, seconds)));
 }
 
+// Steps and seeks asked for faster than the front end's frames add up: each
+// goes from the moment the last one asked for, not from the frame still shown.
+std::uint64_t RunSession::aimed_dots() const { return requested_dots_.value_or(pc_.frame_end_dots()); }
+
+std::uint64_t RunSession::aimed_frame() const
+{
+    if (!requested_dots_) return pc_.frames_finished();
+    const std::uint64_t dots = *requested_dots_;
+    const std::uint64_t from = frame_ends_.empty() ? 0 : frame_ends_.back();
+    if (dots >= from) return frame_ends_.size() + (dots - from) / pc_.card().frame_timing().length;
+    return static_cast<std::uint64_t>(std::upper_bound(frame_ends_.begin(), frame_ends_.end(), dots) - frame_ends_.begin());
+}
+
 std::string RunSession::step(long long frames)
 {
-    const auto shown = static_cast<long long>(pc_.frames_finished());
+    const auto shown = static_cast<long long>(aimed_frame());
     const long long wanted = std::max(1LL, shown + frames);
     const auto known = static_cast<long long>(frame_ends_.size());
     if (wanted <= known) return seek_to(frame_ends_[static_cast<std::size_t>(wanted - 1)]);
@@ -310,7 +323,7 @@ std::string RunSession::step(long long frames)
 
 std::string RunSession::step_seconds(double seconds)
 {
-    return seek(pc_.card().dot_clock().seconds(pc_.frame_end_dots()) + seconds);
+    return seek(pc_.card().dot_clock().seconds(aimed_dots()) + seconds);
 }
 
 std::string RunSession::seek_latest()

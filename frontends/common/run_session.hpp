@@ -146,6 +146,8 @@ private:
     bool wants_picture(std::uint64_t end_dots, bool video_enabled) const override;
     void tell_status();
     std::string seek_to(std::uint64_t dots);
+    std::uint64_t aimed_dots() const;
+    std::uint64_t aimed_frame() const;
     void start_run_again();
     void replay_kept(machine::Keyboard& keyboard, std::uint64_t frame);
     void keep(Kept kept);

@@ -246,6 +246,46 @@ TEST_P(Timeline, AKeyTypedIsPartOfTheRunASeekReplays)
     EXPECT_TRUE(wandered.second == straight.second) << "the last frames differ";
 }
 
+// Keys come faster than frames on a busy machine: the steps and seconds asked
+// for between two frames add up, from the moment the last one asked for.
+TEST_P(Timeline, StepsAskedBetweenTwoFramesAddUp)
+{
+    struct Case {
+        const char* asked;
+        std::function<void(RunSession&)> ask;
+        std::int64_t frames_on;  // from frame 50, where the run is paused
+    };
+    const std::vector<Case> cases = {
+        {"three frames on and one back", [](RunSession& s) { s.step(1), s.step(1), s.step(1), s.step(-1); }, 2},
+        {"a second on twice", [](RunSession& s) { s.step_seconds(1), s.step_seconds(1); }, 100},
+        {"a second on, a frame back", [](RunSession& s) { s.step_seconds(1), s.step(-1); }, 49},
+        {"a seek, then a frame on", [](RunSession& s) { s.seek(2.0), s.step(1); }, 51},
+    };
+    for (const Case& c : cases) {
+        machine::Machine pc(GetParam(), machine::Pacing::fast, load_program);
+        pc.set_console([](std::string_view) {});
+        ScriptedFrontEnd front_end;
+        int stage = 0;
+        std::uint64_t arrived = 0;
+        front_end.act = [&](RunSession& s, std::uint64_t frame) {
+            if (stage == 0 && frame == 1) {
+                s.step(49);
+            } else if (stage == 1 && s.status().paused) {
+                EXPECT_EQ(frame, 50u) << c.asked;
+                c.ask(s);
+            } else if (stage == 2 && s.status().paused) {
+                arrived = frame;
+                s.close();
+            } else {
+                return;
+            }
+            ++stage;
+        };
+        run_watched(pc, front_end);
+        EXPECT_EQ(static_cast<std::int64_t>(arrived) - 50, c.frames_on) << c.asked;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Speeds, Timeline, testing::Values(machine::Speed::pc, machine::Speed::at),
                          [](const auto& info) { return info.param == machine::Speed::pc ? "pc" : "at"; });
 
