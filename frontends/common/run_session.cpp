@@ -262,22 +262,37 @@ std::string RunSession::parse_kept(std::string_view text, std::vector<Kept>& tak
     return {};
 }
 
+// Past the frames reached, frames go on as the card's registers now time them.
+std::uint64_t RunSession::frames_ended_by(std::uint64_t dots) const
+{
+    const std::uint64_t reached = frame_ends_.empty() ? 0 : frame_ends_.back();
+    if (dots >= reached) return frame_ends_.size() + (dots - reached) / pc_.card().frame_timing().length;
+    return static_cast<std::uint64_t>(std::upper_bound(frame_ends_.begin(), frame_ends_.end(), dots) - frame_ends_.begin());
+}
+
+// Of the frame counted from 1.
+std::uint64_t RunSession::end_of_frame(std::uint64_t frame) const
+{
+    if (frame <= frame_ends_.size()) return frame_ends_[frame - 1];
+    const std::uint64_t reached = frame_ends_.empty() ? 0 : frame_ends_.back();
+    return reached + (frame - frame_ends_.size()) * pc_.card().frame_timing().length;
+}
+
 // No rounding to the millisecond moves a moment halfway through a frame's showing off it.
 std::string RunSession::moment_text(std::uint64_t dots) const
 {
-    const auto after = std::upper_bound(frame_ends_.begin(), frame_ends_.end(), dots);
-    const std::size_t shown = after == frame_ends_.begin() ? 0 : static_cast<std::size_t>(after - frame_ends_.begin()) - 1;
-    const std::uint64_t end = frame_ends_.empty() ? 0 : frame_ends_[shown];
-    const std::uint64_t next = shown + 1 < frame_ends_.size() ? frame_ends_[shown + 1]
-                                                              : end + pc_.card().frame_timing().length;
+    // The first frame shows from power-on.
+    const std::uint64_t frame = std::max<std::uint64_t>(1, frames_ended_by(dots));
+    const std::uint64_t end = end_of_frame(frame), next = end_of_frame(frame + 1);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", pc_.card().dot_clock().seconds(end + (next - end) / 2));
     return seconds;
 }
 
+// The moment a step or seek asked for, when one waits for the frame's end.
 RunSession::Reopening RunSession::reopening() const
 {
-    return {speed_text(start_speed_), scripted_cycles_, moment_text(pc_.frame_end_dots()), kept_text()};
+    return {speed_text(start_speed_), scripted_cycles_, moment_text(aimed_dots()), kept_text()};
 }
 
 std::string RunSession::reopening_arguments() const
@@ -302,23 +317,13 @@ std::uint64_t RunSession::aimed_dots() const { return requested_dots_.value_or(p
 
 std::uint64_t RunSession::aimed_frame() const
 {
-    if (!requested_dots_) return pc_.frames_finished();
-    const std::uint64_t dots = *requested_dots_;
-    const std::uint64_t from = frame_ends_.empty() ? 0 : frame_ends_.back();
-    if (dots >= from) return frame_ends_.size() + (dots - from) / pc_.card().frame_timing().length;
-    return static_cast<std::uint64_t>(std::upper_bound(frame_ends_.begin(), frame_ends_.end(), dots) - frame_ends_.begin());
+    return requested_dots_ ? frames_ended_by(*requested_dots_) : pc_.frames_finished();
 }
 
 std::string RunSession::step(long long frames)
 {
     const auto shown = static_cast<long long>(aimed_frame());
-    const long long wanted = std::max(1LL, shown + frames);
-    const auto known = static_cast<long long>(frame_ends_.size());
-    if (wanted <= known) return seek_to(frame_ends_[static_cast<std::size_t>(wanted - 1)]);
-    // Past the frames reached, as the card's registers now time them.
-    const std::uint64_t length = pc_.card().frame_timing().length;
-    const std::uint64_t from = frame_ends_.empty() ? 0 : frame_ends_.back();
-    return seek_to(from + static_cast<std::uint64_t>(wanted - known) * length);
+    return seek_to(end_of_frame(static_cast<std::uint64_t>(std::max(1LL, shown + frames))));
 }
 
 std::string RunSession::step_seconds(double seconds)

@@ -148,6 +148,8 @@ private:
     std::string seek_to(std::uint64_t dots);
     std::uint64_t aimed_dots() const;
     std::uint64_t aimed_frame() const;
+    std::uint64_t frames_ended_by(std::uint64_t dots) const;
+    std::uint64_t end_of_frame(std::uint64_t frame) const;
     void start_run_again();
     void replay_kept(machine::Keyboard& keyboard, std::uint64_t frame);
     void keep(Kept kept);

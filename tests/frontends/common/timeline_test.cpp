@@ -247,7 +247,8 @@ TEST_P(Timeline, AKeyTypedIsPartOfTheRunASeekReplays)
 }
 
 // Keys come faster than frames on a busy machine: the steps and seconds asked
-// for between two frames add up, from the moment the last one asked for.
+// for between two frames add up, from the moment the last one asked for, and
+// the moment copied at once is the one they arrive at.
 TEST_P(Timeline, StepsAskedBetweenTwoFramesAddUp)
 {
     struct Case {
@@ -267,14 +268,17 @@ TEST_P(Timeline, StepsAskedBetweenTwoFramesAddUp)
         ScriptedFrontEnd front_end;
         int stage = 0;
         std::uint64_t arrived = 0;
+        std::string copied;
         front_end.act = [&](RunSession& s, std::uint64_t frame) {
             if (stage == 0 && frame == 1) {
                 s.step(49);
             } else if (stage == 1 && s.status().paused) {
                 EXPECT_EQ(frame, 50u) << c.asked;
                 c.ask(s);
+                copied = s.reopening().seconds;
             } else if (stage == 2 && s.status().paused) {
                 arrived = frame;
+                EXPECT_EQ(copied, s.reopening().seconds) << c.asked << ": copied before the frame came";
                 s.close();
             } else {
                 return;
