@@ -40,6 +40,20 @@ std::chrono::nanoseconds dots_duration(std::uint64_t dots, DotClock clock)
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// Whether two rows of a picture are alike. The browser's C library compares
+// a byte at a time where a row does not start on 4 bytes (every other row of
+// 90); a loop without an early exit compiles to 16 bytes at a time there.
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
+{
+#ifdef __EMSCRIPTEN__
+    std::uint8_t differing = 0;
+    for (std::size_t i = 0; i < size; ++i) differing |= a[i] ^ b[i];
+    return differing == 0;
+#else
+    return std::memcmp(a, b, size) == 0;
+#endif
+}
+
 }  // namespace
 
 bool Frame::changed() const { return std::any_of(changed_rows.begin(), changed_rows.end(), [](auto row) { return row != 0; }); }
@@ -280,8 +294,8 @@ void Machine::find_changed_rows()
     const auto stride = static_cast<std::size_t>(picture_.stride);
     for (std::size_t row = 0; row < rows; ++row) {
         const std::size_t at = row * stride;
-        changed_rows_[row] = std::memcmp(&picture_.bits[at], &last_picture_.bits[at], stride) != 0 ||
-                             std::memcmp(&picture_.intense[at], &last_picture_.intense[at], stride) != 0;
+        changed_rows_[row] = !same_bytes(&picture_.bits[at], &last_picture_.bits[at], stride) ||
+                             !same_bytes(&picture_.intense[at], &last_picture_.intense[at], stride);
     }
 }
 
