@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "machine/detail/services.hpp"
 #include "machine/host_wait.hpp"
@@ -42,13 +45,17 @@ void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size
 
 // Whether two rows of a picture are alike. The browser's C library compares
 // a byte at a time where a row does not start on 4 bytes (every other row of
-// 90); a loop without an early exit compiles to 16 bytes at a time there.
+// 90): there the row goes 16 bytes at a time.
 bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
 {
-#ifdef __EMSCRIPTEN__
-    std::uint8_t differing = 0;
-    for (std::size_t i = 0; i < size; ++i) differing |= a[i] ^ b[i];
-    return differing == 0;
+#ifdef __wasm_simd128__
+    v128_t differing = wasm_i64x2_const(0, 0);
+    std::size_t at = 0;
+    for (; at + sizeof(v128_t) <= size; at += sizeof(v128_t))
+        differing = wasm_v128_or(differing, wasm_v128_xor(wasm_v128_load(a + at), wasm_v128_load(b + at)));
+    std::uint8_t rest = 0;
+    for (; at < size; ++at) rest |= a[at] ^ b[at];
+    return !wasm_v128_any_true(differing) && rest == 0;
 #else
     return std::memcmp(a, b, size) == 0;
 #endif
