@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "machine/detail/services.hpp"
 #include "machine/host_wait.hpp"
@@ -39,6 +42,24 @@ std::chrono::nanoseconds dots_duration(std::uint64_t dots, DotClock clock)
 }
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Whether two rows of a picture are alike. The browser's C library compares
+// a byte at a time where a row does not start on 4 bytes (every other row of
+// 90): there the row goes 16 bytes at a time.
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
+{
+#ifdef __wasm_simd128__
+    v128_t differing = wasm_i64x2_const(0, 0);
+    std::size_t at = 0;
+    for (; at + sizeof(v128_t) <= size; at += sizeof(v128_t))
+        differing = wasm_v128_or(differing, wasm_v128_xor(wasm_v128_load(a + at), wasm_v128_load(b + at)));
+    std::uint8_t rest = 0;
+    for (; at < size; ++at) rest |= a[at] ^ b[at];
+    return !wasm_v128_any_true(differing) && rest == 0;
+#else
+    return std::memcmp(a, b, size) == 0;
+#endif
+}
 
 }  // namespace
 
@@ -280,8 +301,8 @@ void Machine::find_changed_rows()
     const auto stride = static_cast<std::size_t>(picture_.stride);
     for (std::size_t row = 0; row < rows; ++row) {
         const std::size_t at = row * stride;
-        changed_rows_[row] = std::memcmp(&picture_.bits[at], &last_picture_.bits[at], stride) != 0 ||
-                             std::memcmp(&picture_.intense[at], &last_picture_.intense[at], stride) != 0;
+        changed_rows_[row] = !same_bytes(&picture_.bits[at], &last_picture_.bits[at], stride) ||
+                             !same_bytes(&picture_.intense[at], &last_picture_.intense[at], stride);
     }
 }
 

@@ -214,15 +214,10 @@ var Module = {
             return;
         }
         Object.assign(moment, { seconds, frame, latest_seconds, latest_frame, seekable });
-        const range = element("timeline");
-        range.disabled = !seekable;
-        range.max = String(latest_seconds);
-        if (document.activeElement !== range) range.value = String(seconds);
-        element("moment").textContent = seekable
-            ? seconds.toFixed(2) + " s, frame " + frame + " of " + latest_frame + " reached"
-            : "host speed: a run that cannot be repeated has no timeline";
         // While paused the address holds the moment shown, which opens it again.
-        history.replaceState(null, "", address ? "?" + address : original_search || location.pathname);
+        const search = address ? "?" + address : original_search;
+        if (search !== location.search) history.replaceState(null, "", search || location.pathname);
+        show_moment_soon();
     },
     page_keep(index, seconds, bits, intense, stride, width, height) {
         const levels = new Uint8Array(width * height);
@@ -234,6 +229,29 @@ var Module = {
         hgcdemo.kept[index] = { seconds, width, height, levels };
     },
 };
+
+// The timeline's range and words, from `moment`. A running card moves them
+// every frame, quicker than they can be read: they are laid out anew at most
+// every moment_interval_ms, the last moment always shown.
+const moment_interval_ms = 100;
+let moment_shown_ms = -Infinity;
+let moment_timer = null;
+function show_moment() {
+    moment_timer = null;
+    moment_shown_ms = performance.now();
+    const range = element("timeline");
+    range.disabled = !moment.seekable;
+    range.max = String(moment.latest_seconds);
+    if (document.activeElement !== range) range.value = String(moment.seconds);
+    element("moment").textContent = moment.seekable
+        ? moment.seconds.toFixed(2) + " s, frame " + moment.frame + " of " + moment.latest_frame + " reached"
+        : "host speed: a run that cannot be repeated has no timeline";
+}
+function show_moment_soon() {
+    const wait = moment_shown_ms + moment_interval_ms - performance.now();
+    if (wait <= 0) show_moment();
+    else if (moment_timer === null) moment_timer = setTimeout(show_moment, wait);
+}
 
 // Ctrl with another key stays the browser's (reload, find, close).
 function send_key(event, kind) {
