@@ -248,12 +248,18 @@ def test_key_ends_watched_run(driver, base, failures):
 def test_host_speed(driver, base, failures):
     # The host's waits for the vertical sync, under a millisecond long, must
     # not sleep through it in the browser.
-    driver.get(base + "?speed=host&cycles=1")
+    driver.get(base + "?speed=host&cycles=2")
     started = time.monotonic()
+    # A run that cannot be repeated refuses a seek, and the refusal stays to be read while frames go by.
+    wait_for(driver, "return hgcdemo.state().frame > 0", "a frame at the host's speed", 20)
+    driver.execute_script("hgcdemo.seek(1)")
+    time.sleep(1)
+    said = driver.find_element("id", "moment").text
+    failures.check("not repeatable" in said, f"a seek at the host's speed, a second later, says: {said!r}")
     wait_for_state(driver, "ended", 60)
     report = driver.find_element("id", "report").text
     failures.check("Graphics demonstration complete." in report,
-                   f"?speed=host&cycles=1 ends after {time.monotonic() - started:.1f} s wall with its report")
+                   f"?speed=host&cycles=2 ends after {time.monotonic() - started:.1f} s wall with its report")
 
 
 def test_bad_parameters(driver, base, failures):

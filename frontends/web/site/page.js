@@ -211,6 +211,7 @@ var Module = {
     page_moment(seconds, frame, latest_seconds, latest_frame, seekable, address, refused) {
         if (refused) {
             element("moment").textContent = refused;
+            refused_until_ms = performance.now() + refusal_ms;
             return;
         }
         Object.assign(moment, { seconds, frame, latest_seconds, latest_frame, seekable });
@@ -236,13 +237,22 @@ var Module = {
 const moment_interval_ms = 100;
 let moment_shown_ms = -Infinity;
 let moment_timer = null;
+// What a refused seek says stays in the words' place long enough to read,
+// however fast the moments come.
+const refusal_ms = 3000;
+let refused_until_ms = -Infinity;
 function show_moment() {
     moment_timer = null;
-    moment_shown_ms = performance.now();
+    const now = performance.now();
+    moment_shown_ms = now;
     const range = element("timeline");
     range.disabled = !moment.seekable;
     range.max = String(moment.latest_seconds);
     if (document.activeElement !== range) range.value = String(moment.seconds);
+    if (now < refused_until_ms) {
+        moment_timer = setTimeout(show_moment, refused_until_ms - now);
+        return;
+    }
     element("moment").textContent = moment.seekable
         ? moment.seconds.toFixed(2) + " s, frame " + moment.frame + " of " + moment.latest_frame + " reached"
         : "host speed: a run that cannot be repeated has no timeline";
