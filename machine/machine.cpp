@@ -288,7 +288,8 @@ void Machine::hand_out_last_frame()
                       card_.graphics(),
                       card_.video_enabled(),
                       card_.dot_clock(),
-                      {std::as_const(card_).memory(), Card::memory_size}};
+                      {std::as_const(card_).memory(), Card::memory_size},
+                      wanted};
     for (FrameObserver* observer : observers_) observer->on_frame(frame);
 }
 

@@ -52,6 +52,9 @@ struct Frame {
     // Any row at all.
     bool changed() const;
     std::span<const std::uint8_t> memory = {};  // the card's 64 KiB as the frame ended
+    // False when no observer wanted this frame's picture: `picture` and
+    // `text` are then the last frame's that was scanned out.
+    bool scanned = true;
 };
 
 class FrameObserver {

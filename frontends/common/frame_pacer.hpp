@@ -15,6 +15,8 @@ public:
         next_ = now + interval;
         return true;
     }
+    // Whether due() would be true now, leaving it as it is.
+    bool would_be_due() const { return std::chrono::steady_clock::now() >= next_; }
 
 private:
     // A little under the card's 20 ms, so that a real-time run shows every frame.

@@ -55,6 +55,7 @@ RunEnded RunSession::run(const std::function<void()>& program)
             // last screen up is shown the card's frames until the user is done.
             recorders_.clear();
             set_frames_wanted();
+            show_front_end_where_it_stops();
             if (front_end_ == nullptr || front_end_->final_screen() == FinalScreen::closes) return {0, ""};
             pc_.resume();
             status_.ended = true;
@@ -113,8 +114,12 @@ void RunSession::toggle_pause()
 {
     if (status_.ended) return;
     status_.paused = !status_.paused;
-    if (status_.paused) pc_.pause();
-    else pc_.resume();
+    if (status_.paused) {
+        pc_.pause();
+        show_front_end_where_it_stops();
+    } else {
+        pc_.resume();
+    }
     tell_status();
 }
 
@@ -373,9 +378,22 @@ void RunSession::finish_seek()
     set_frames_wanted();
     tell_status();
     // The frame reached, which went by unseen.
+    hand_out_again();
+}
+
+// The last frame once more, to the front end alone: the recordings have had it.
+void RunSession::hand_out_again()
+{
     repeating_ = true;
     pc_.hand_out_last_frame();
     repeating_ = false;
+}
+
+// A front end may pass over the pictures of frames it would not draw; the
+// frame a run stops on, paused or ended, it is given scanned out.
+void RunSession::show_front_end_where_it_stops()
+{
+    if (front_end_ != nullptr && !front_end_has_last_picture_) hand_out_again();
 }
 
 void RunSession::deliver_keys(machine::Keyboard& keyboard)
@@ -431,6 +449,7 @@ void RunSession::on_frame(const machine::Frame& frame)
     if (!repeating_)
         for (machine::FrameObserver* recorder : recorders_) recorder->on_frame(frame);
     if (front_end_ == nullptr || target_dots_) return;
+    front_end_has_last_picture_ = frame.scanned;
     if (!front_end_missed_frames_) {
         front_end_->on_frame(frame);
         return;
@@ -445,7 +464,9 @@ void RunSession::on_frame(const machine::Frame& frame)
 
 bool RunSession::wants_picture(std::uint64_t end_dots, bool video_enabled) const
 {
-    if (front_end_ != nullptr && !target_dots_) return true;
+    if (front_end_ != nullptr && !target_dots_ &&
+        (status_.paused || repeating_ || front_end_->wants_picture(end_dots, video_enabled)))
+        return true;
     return std::any_of(recorders_.begin(), recorders_.end(), [&](const machine::FrameObserver* recorder) {
         return recorder->wants_picture(end_dots, video_enabled);
     });

@@ -156,6 +156,8 @@ private:
     bool reached_target() const;
     void end_seek();
     void finish_seek();
+    void hand_out_again();
+    void show_front_end_where_it_stops();
     void set_frames_wanted();
     // Halfway through the showing of the frame that shows at `dots`, to the millisecond.
     std::string moment_text(std::uint64_t dots) const;
@@ -181,6 +183,7 @@ private:
     std::vector<std::uint8_t> every_row_;
     bool observing_ = false;  // attached to the machine for its frames
     bool repeating_ = false;  // a frame handed out again, which the recordings have had
+    bool front_end_has_last_picture_ = true;  // the last frame it was given was scanned out
     std::function<void(const Reopening&)> reopen_;
 };
 

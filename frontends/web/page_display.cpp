@@ -101,6 +101,15 @@ void PageDisplay::on_frame(const machine::Frame& frame)
     if (status_.speed == SpeedStep::turbo) machine::give_host_a_turn();
 }
 
+// Running fast, the card ends thousands of frames between two pictures the
+// page draws: only those it draws, and those it keeps, are scanned out.
+bool PageDisplay::wants_picture(std::uint64_t end_dots, bool /*video_enabled*/) const
+{
+    if (status_.paused || pacer_.would_be_due()) return true;
+    return std::any_of(kept_.begin(), kept_.end(),
+                       [end_dots](const KeptFrame& kept) { return !kept.done && kept.moment.may_be(end_dots); });
+}
+
 void PageDisplay::wait_for_input()
 {
     present();

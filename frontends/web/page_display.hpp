@@ -37,6 +37,7 @@ public:
     explicit PageDisplay(Colour phosphor);
 
     void on_frame(const machine::Frame& frame) override;
+    bool wants_picture(std::uint64_t end_dots, bool video_enabled) const override;
     void take_input(RunSession& session) override;
     void wait_for_input() override;
     void show_status(const RunStatus& status) override;

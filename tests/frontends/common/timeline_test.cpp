@@ -38,7 +38,9 @@ public:
     std::uint64_t shown_end = 0;
     std::uint64_t frames_shown = 0;
     frontends::RunStatus status;
+    bool wants_pictures = true;  // false: as a page running fast, between the pictures it draws
 
+    bool wants_picture(std::uint64_t, bool) const override { return wants_pictures; }
     void on_frame(const machine::Frame& frame) override
     {
         // Only the rows it says changed, as a front end draws them.
@@ -287,6 +289,49 @@ TEST_P(Timeline, StepsAskedBetweenTwoFramesAddUp)
         };
         run_watched(pc, front_end);
         EXPECT_EQ(static_cast<std::int64_t>(arrived) - 50, c.frames_on) << c.asked;
+    }
+}
+
+// A front end that passes over the pictures of the frames it would not draw
+// is still shown the frame a run stops on: paused, and at the program's end.
+TEST_P(Timeline, AFrontEndPassingOverPicturesIsShownWhereTheRunStops)
+{
+    const std::uint64_t frames = frames_of_three_cycles(GetParam());
+    for (const std::uint64_t pause_at : {std::uint64_t{1}, std::uint64_t{137}, frames / 2}) {
+        // The pictures of that frame and of the last, from a run that scans every frame out.
+        struct Pictures : machine::FrameObserver {
+            std::uint64_t number;
+            machine::Picture at, last;
+            void on_frame(const machine::Frame& frame) override
+            {
+                if (frame.number == number) at = frame.picture;
+                last = frame.picture;
+            }
+        } expected;
+        expected.number = pause_at;
+        {
+            machine::Machine pc(GetParam(), machine::Pacing::fast, load_program);
+            pc.set_console([](std::string_view) {});
+            RunSession session(pc, nullptr, 3);
+            session.add_recorder(expected);
+            session.run(run_demonstration);
+        }
+        machine::Machine pc(GetParam(), machine::Pacing::fast, load_program);
+        pc.set_console([](std::string_view) {});
+        ScriptedFrontEnd front_end;
+        front_end.wants_pictures = false;
+        bool paused = false;
+        front_end.act = [&](RunSession& s, std::uint64_t frame) {
+            if (!paused && frame == pause_at) {
+                s.toggle_pause();
+                paused = true;
+                EXPECT_TRUE(front_end.shown == expected.at) << "paused at frame " << frame;
+                s.toggle_pause();
+            }
+        };
+        run_watched(pc, front_end);
+        ASSERT_TRUE(paused) << "never paused at frame " << pause_at;
+        EXPECT_TRUE(front_end.shown == expected.last) << "the end, after a pause at frame " << pause_at;
     }
 }
 
