@@ -17,6 +17,32 @@ struct Rectangle {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
+// The first byte in which `a` and `b` differ, eight at a time; `length` where none does.
+int first_difference(const std::uint8_t* a, const std::uint8_t* b, int length)
+{
+    int at = 0;
+    for (std::uint64_t x, y; at + 8 <= length; at += 8) {
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        if (x != y) return at + __builtin_ctzll(x ^ y) / 8;
+    }
+    while (at < length && a[at] == b[at]) ++at;
+    return at;
+}
+
+// The last byte in which `a` and `b` differ, eight at a time, where they do differ.
+int last_difference(const std::uint8_t* a, const std::uint8_t* b, int length)
+{
+    int end = length;
+    for (std::uint64_t x, y; end >= 8; end -= 8) {
+        std::memcpy(&x, a + end - 8, 8);
+        std::memcpy(&y, b + end - 8, 8);
+        if (x != y) return end - 8 + (63 - __builtin_clzll(x ^ y)) / 8;
+    }
+    while (a[end - 1] == b[end - 1]) --end;
+    return end - 1;
+}
+
 // The smallest rectangle holding every pixel in which one plane of the two
 // pictures differs, in the rows `rows` marks (the others are the same).
 Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
@@ -27,10 +53,9 @@ Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::
         if (rows[static_cast<std::size_t>(y)] == 0) continue;
         const std::uint8_t* a = before.data() + static_cast<std::size_t>(y * shape.stride);
         const std::uint8_t* b = after.data() + static_cast<std::size_t>(y * shape.stride);
-        if (std::memcmp(a, b, static_cast<std::size_t>(shape.stride)) == 0) continue;
-        int first = 0, last = shape.stride - 1;
-        while (a[first] == b[first]) ++first;
-        while (a[last] == b[last]) --last;
+        const int first = first_difference(a, b, shape.stride);
+        if (first == shape.stride) continue;
+        const int last = last_difference(a, b, shape.stride);
         const int left = first * 8 + __builtin_clz(static_cast<unsigned>(a[first] ^ b[first])) - 24;
         const int right = last * 8 + 8 - __builtin_ctz(static_cast<unsigned>(a[last] ^ b[last]));
         changed = {std::min(changed.left, left), std::min(changed.top, y), std::max(changed.right, right), y + 1};
