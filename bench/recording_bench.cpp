@@ -15,7 +15,6 @@
 #include "frontends/recording/gif_recorder.hpp"
 #include "frontends/recording/output_file.hpp"
 #include "machine/machine.hpp"
-#include "tests/support/frames.hpp"
 
 namespace {
 
@@ -23,6 +22,7 @@ namespace fs = std::filesystem;
 
 struct ShownFrame {
     machine::Picture picture;
+    std::vector<std::uint8_t> changed_rows;  // as the machine found them
     std::uint64_t end_dots;
     bool graphics, video_enabled;
 };
@@ -32,7 +32,8 @@ class FrameStore : public machine::FrameObserver {
 public:
     void on_frame(const machine::Frame& frame) override
     {
-        frames.push_back({frame.picture, frame.end_dots, frame.graphics, frame.video_enabled});
+        frames.push_back({frame.picture, {frame.changed_rows.begin(), frame.changed_rows.end()}, frame.end_dots,
+                          frame.graphics, frame.video_enabled});
     }
     std::vector<ShownFrame> frames;
 };
@@ -74,8 +75,11 @@ bool record(const std::string& path, frontends::RecordingShape shape)
     auto file = frontends::OutputFile::create(path);
     if (file.is_error()) return false;
     frontends::GifRecorder recorder(file.release_value(), frontends::green_phosphor, shape);
+    // Each frame says which rows it changed, as the machine's do.
+    std::uint64_t number = 0;
     for (const ShownFrame& frame : one_run())
-        recorder.on_frame(test_support::WholeFrame(frame.picture, frame.end_dots, frame.graphics, frame.video_enabled));
+        recorder.on_frame(machine::Frame{frame.picture, nullptr, frame.changed_rows, frame.end_dots, ++number, frame.graphics,
+                                         frame.video_enabled, machine::crystal_16_000});
     return !recorder.finish().is_error();
 }
 

@@ -17,18 +17,45 @@ struct Rectangle {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
-// The smallest rectangle holding every pixel in which one plane of the two pictures differs.
+// The first byte in which `a` and `b` differ, eight at a time; `length` where none does.
+int first_difference(const std::uint8_t* a, const std::uint8_t* b, int length)
+{
+    int at = 0;
+    for (std::uint64_t x, y; at + 8 <= length; at += 8) {
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        if (x != y) return at + __builtin_ctzll(x ^ y) / 8;
+    }
+    while (at < length && a[at] == b[at]) ++at;
+    return at;
+}
+
+// The last byte in which `a` and `b` differ, eight at a time, where they do differ.
+int last_difference(const std::uint8_t* a, const std::uint8_t* b, int length)
+{
+    int end = length;
+    for (std::uint64_t x, y; end >= 8; end -= 8) {
+        std::memcpy(&x, a + end - 8, 8);
+        std::memcpy(&y, b + end - 8, 8);
+        if (x != y) return end - 8 + (63 - __builtin_clzll(x ^ y)) / 8;
+    }
+    while (a[end - 1] == b[end - 1]) --end;
+    return end - 1;
+}
+
+// The smallest rectangle holding every pixel in which one plane of the two
+// pictures differs, in the rows `rows` marks (the others are the same).
 Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                            const machine::Picture& shape)
+                            const machine::Picture& shape, const std::vector<std::uint8_t>& rows)
 {
     Rectangle changed{shape.width, shape.height, 0, 0};
     for (int y = 0; y < shape.height; ++y) {
+        if (rows[static_cast<std::size_t>(y)] == 0) continue;
         const std::uint8_t* a = before.data() + static_cast<std::size_t>(y * shape.stride);
         const std::uint8_t* b = after.data() + static_cast<std::size_t>(y * shape.stride);
-        if (std::memcmp(a, b, static_cast<std::size_t>(shape.stride)) == 0) continue;
-        int first = 0, last = shape.stride - 1;
-        while (a[first] == b[first]) ++first;
-        while (a[last] == b[last]) --last;
+        const int first = first_difference(a, b, shape.stride);
+        if (first == shape.stride) continue;
+        const int last = last_difference(a, b, shape.stride);
         const int left = first * 8 + __builtin_clz(static_cast<unsigned>(a[first] ^ b[first])) - 24;
         const int right = last * 8 + 8 - __builtin_ctz(static_cast<unsigned>(a[last] ^ b[last]));
         changed = {std::min(changed.left, left), std::min(changed.top, y), std::max(changed.right, right), y + 1};
@@ -37,10 +64,10 @@ Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::
 }
 
 // Where either the lit or the intense pixels differ.
-Rectangle changed_rectangle(const machine::Picture& before, const machine::Picture& after)
+Rectangle changed_rectangle(const machine::Picture& before, const machine::Picture& after, const std::vector<std::uint8_t>& rows)
 {
-    const Rectangle lit = changed_rectangle(before.bits, after.bits, after);
-    const Rectangle intense = changed_rectangle(before.intense, after.intense, after);
+    const Rectangle lit = changed_rectangle(before.bits, after.bits, after, rows);
+    const Rectangle intense = changed_rectangle(before.intense, after.intense, after, rows);
     if (lit.empty()) return intense;
     if (intense.empty()) return lit;
     return {std::min(lit.left, intense.left), std::min(lit.top, intense.top), std::max(lit.right, intense.right),
@@ -81,17 +108,58 @@ bool row_unchanged(const machine::Picture& now, const machine::Picture& before, 
            std::memcmp(now.intense.data() + at, before.intense.data() + at, length) == 0;
 }
 
+// How many bytes from `at` on, up to `end`, leave the index sent last,
+// `previous`, as it is, eight at a time: bytes of pixels that did not change
+// in either plane, and are all of that index unless it is the transparent one.
+std::size_t bytes_sent_as(std::uint8_t previous, const machine::Picture& now, const machine::Picture& before,
+                          std::size_t at, std::size_t end)
+{
+    // What the bits and the intense bits must be, where their masks say (a dark pixel's intense bit says nothing).
+    constexpr std::uint64_t all = ~std::uint64_t{0};
+    const std::uint64_t lit_mask = previous == unchanged ? 0 : all, lit = previous == 0 ? 0 : all;
+    const std::uint64_t intense_mask = previous == 1 || previous == 2 ? all : 0, intense = previous == 2 ? all : 0;
+    const auto leaves = [&](std::uint64_t now_lit, std::uint64_t was_lit, std::uint64_t now_intense, std::uint64_t was_intense) {
+        return (now_lit ^ was_lit) | (now_intense ^ was_intense) | ((now_lit ^ lit) & lit_mask) |
+               ((now_intense ^ intense) & intense_mask);
+    };
+    std::size_t length = 0;
+    for (; at + length + 8 <= end; length += 8) {
+        std::uint64_t words[4];
+        std::memcpy(&words[0], now.bits.data() + at + length, 8);
+        std::memcpy(&words[1], before.bits.data() + at + length, 8);
+        std::memcpy(&words[2], now.intense.data() + at + length, 8);
+        std::memcpy(&words[3], before.intense.data() + at + length, 8);
+        if (const std::uint64_t other = leaves(words[0], words[1], words[2], words[3]); other != 0)
+            return length + static_cast<std::size_t>(__builtin_ctzll(other) / 8);
+    }
+    for (; at + length < end; ++length) {
+        const std::size_t byte = at + length;
+        if ((leaves(now.bits[byte], before.bits[byte], now.intense[byte], before.intense[byte]) & 0xFF) != 0) break;
+    }
+    return length;
+}
+
 // Row y's pixels `left` to `right` (exclusive) as they are sent, into `out`
 // from its byte `left % 8` on: a pixel whose index changed in its own
 // index, an unchanged one transparent unless it continues the run of the
 // index just sent. `previous` is the index sent last, carried from row to
-// row. Whole bytes of unchanged pixels, most of a frame, go eight at a time.
+// row. Whole bytes of unchanged pixels, most of a frame, are found eight at a time.
 void put_sent_row(const machine::Picture& now, const machine::Picture& before, bool first, int y, int left, int right,
                   std::uint8_t& previous, std::uint8_t* out)
 {
     const auto row = static_cast<std::size_t>(y * now.stride);
     const int first_byte = left / 8, end_byte = (right + 7) / 8;
+    const int whole_from = (left + 7) / 8, whole_end = right / 8;  // the bytes wholly inside
     for (int byte = first_byte; byte < end_byte; ++byte, out += 8) {
+        if (!first && byte >= whole_from && byte < whole_end) {
+            // Most of a frame: whole bytes that did not change, transparent or going on with a run.
+            const auto same = static_cast<int>(bytes_sent_as(previous, now, before, row + static_cast<std::size_t>(byte),
+                                                             row + static_cast<std::size_t>(whole_end)));
+            std::fill_n(out, same * 8, previous);
+            out += same * 8;
+            byte += same;
+            if (byte == end_byte) break;
+        }
         const std::size_t at = row + static_cast<std::size_t>(byte);
         const std::uint8_t lit = now.bits[at], was_lit = before.bits[at];
         // Where the index differs: lit or dark, or intense or not while lit.
@@ -99,10 +167,6 @@ void put_sent_row(const machine::Picture& now, const machine::Picture& before, b
                                    : static_cast<std::uint8_t>((lit ^ was_lit) | ((now.intense[at] ^ before.intense[at]) & lit & was_lit));
         const int from = byte == first_byte ? left % 8 : 0, to = byte * 8 + 8 > right ? right - byte * 8 : 8;
         const bool whole = from == 0 && to == 8;
-        if (whole && differs == 0 && previous == unchanged) {
-            std::memcpy(out, &eight_unchanged, 8);
-            continue;
-        }
         const std::uint64_t indices = indices_of(lit, now.intense[at]);
         if (whole && differs == 0) {
             // The run of the index sent last goes on while the pixels are of it; then all transparent.
@@ -135,27 +199,27 @@ std::uint8_t aspect_byte(double across, double down) { return static_cast<std::u
 // The card's pixel: 720 of them across a 4:3 screen's width, 348 down its height.
 constexpr double card_pixel_width = 29, card_pixel_height = 45;
 
+// Row y of `picture`, cut or padded to the row of `fitted`, dark where it has no pixels.
+void fit_row(const machine::Picture& picture, int y, machine::Picture& fitted)
+{
+    const int bytes = std::min(fitted.stride, picture.stride);
+    for (auto [from, to] : {std::pair{&picture.bits, &fitted.bits}, std::pair{&picture.intense, &fitted.intense}}) {
+        std::uint8_t* row = to->data() + static_cast<std::size_t>(y * fitted.stride);
+        const int copied = y < picture.height ? bytes : 0;
+        std::fill(row + copied, row + fitted.stride, std::uint8_t{0});
+        if (copied == 0) continue;
+        std::memcpy(row, from->data() + static_cast<std::size_t>(y * picture.stride), static_cast<std::size_t>(bytes));
+        if (picture.width < fitted.width && picture.width % 8 != 0)  // bits past a narrower picture's edge are not its pixels
+            row[picture.width / 8] &= static_cast<std::uint8_t>(0xFF00 >> (picture.width % 8));
+    }
+}
+
 }  // namespace
 
 void fit_picture(const machine::Picture& picture, int width, int height, machine::Picture& fitted)
 {
-    if (fitted.width != width || fitted.height != height) {
-        fitted.resize(width, height);
-    } else {
-        std::fill(fitted.bits.begin(), fitted.bits.end(), std::uint8_t{0});
-        std::fill(fitted.intense.begin(), fitted.intense.end(), std::uint8_t{0});
-    }
-    const int rows = std::min(height, picture.height);
-    const int bytes = std::min(fitted.stride, picture.stride);
-    for (auto [from, to] : {std::pair{&picture.bits, &fitted.bits}, std::pair{&picture.intense, &fitted.intense}}) {
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(to->data() + static_cast<std::size_t>(y * fitted.stride),
-                        from->data() + static_cast<std::size_t>(y * picture.stride), static_cast<std::size_t>(bytes));
-        if (picture.width < width && picture.width % 8 != 0)  // bits past a narrower picture's edge are not its pixels
-            for (int y = 0; y < rows; ++y)
-                (*to)[static_cast<std::size_t>(y * fitted.stride + picture.width / 8)] &=
-                    static_cast<std::uint8_t>(0xFF00 >> (picture.width % 8));
-    }
+    if (fitted.width != width || fitted.height != height) fitted.resize(width, height);
+    for (int y = 0; y < height; ++y) fit_row(picture, y, fitted);
 }
 
 machine::Picture fit_picture(const machine::Picture& picture, int width, int height)
@@ -203,29 +267,38 @@ void GifRecorder::on_frame(const machine::Frame& frame)
     if (!origin_dots_) origin_dots_ = frame.end_dots;
     const std::uint64_t since = frame.end_dots - *origin_dots_;
     latest_ = static_cast<std::int64_t>((since + dots_per_hundredth_ / 2) / dots_per_hundredth_);
-    // Graphics frames are shorter than the recording: fitted once, into a buffer kept for it.
     const machine::Picture& picture = views_.picture_of(frame);
-    const bool fits = picture.width == width_ && picture.height == height_;
-    if (!fits) fit_picture(picture, width_, height_, fitted_);
-    const machine::Picture& shown = fits ? picture : fitted_;
     if (frames_written_ == 0 && pending_.bits.empty()) {
-        pending_ = shown;
         pending_start_ = latest_;
+    } else if (differs(frame, picture)) {
+        // A change too soon after the last takes its place, keeping its start: no
+        // frame is shorter than viewers will show, and no time is lost.
+        if (latest_ - pending_start_ >= shortest_delay) {
+            put_pending(latest_ - pending_start_);
+            pending_start_ = latest_;
+        }
+    } else if (picture.width == pending_.width && picture.height == pending_.height) {
         return;
     }
-    // A frame of the card's picture that says it changed nothing is passed
-    // over uncompared; a view of the card's memory, whose bytes change where
-    // the picture may not, and a change of size fitted to the same picture
-    // are found by comparing.
-    if ((views_.view() == RecordingView::card && !frame.changed()) || shown == pending_) return;
-    // A change too soon after the last takes its place, keeping its start: no
-    // frame is shorter than viewers will show, and no time is lost.
-    if (latest_ - pending_start_ >= shortest_delay) {
-        put_pending(latest_ - pending_start_);
-        pending_start_ = latest_;
+    if (views_.view() != RecordingView::card) {
+        pending_ = picture;  // the same size: copied without a new allocation
+        return;
     }
-    pending_.bits = shown.bits;  // the same size: copied without a new allocation
-    pending_.intense = shown.intense;
+    keep_changed_rows(frame, pending_);
+    changed_.add(frame);
+}
+
+// The card's picture is compared in the rows the frame says it changed; a
+// view of the card's memory, whose bytes change where the picture may not,
+// is compared whole, and a change of size as fitted to the recording.
+bool GifRecorder::differs(const machine::Frame& frame, const machine::Picture& picture) const
+{
+    if (picture.width != pending_.width || picture.height != pending_.height)
+        return fit_picture(picture, width_, height_) != fit_picture(pending_, width_, height_);
+    if (views_.view() != RecordingView::card) return picture != pending_;
+    for (int y = 0; y < picture.height; ++y)
+        if (frame.row_changed(y) && !row_unchanged(picture, pending_, y, 0, picture.stride)) return true;
+    return false;
 }
 
 // A frame's delay holds 655.35 s at most: a picture that stands longer is
@@ -247,7 +320,20 @@ void GifRecorder::put_frame(int delay)
 {
     if (failure_) return;
     const bool first = frames_written_ == 0;  // nothing is shown under it
-    Rectangle changed = first ? Rectangle{0, 0, width_, height_} : changed_rectangle(shown_, pending_);
+    // Only the rows the frames since the last one written changed can differ
+    // from what is shown: all of them after a change of size, and in a view
+    // of the card's memory.
+    const bool whole = first || views_.view() != RecordingView::card || pending_.width != written_width_ ||
+                       pending_.height != written_height_;
+    rows_.assign(static_cast<std::size_t>(height_), whole);
+    for (int y = 0; !whole && y < std::min(height_, pending_.height); ++y) rows_[static_cast<std::size_t>(y)] = changed_.row(y);
+    // A picture of another size than the recording's is fitted to it in those rows.
+    const bool fits = pending_.width == width_ && pending_.height == height_;
+    if (!fits && (fitted_.width != width_ || fitted_.height != height_)) fitted_.resize(width_, height_);
+    for (int y = 0; !fits && y < height_; ++y)
+        if (rows_[static_cast<std::size_t>(y)] != 0) fit_row(pending_, y, fitted_);
+    const machine::Picture& now = fits ? pending_ : fitted_;
+    Rectangle changed = first ? Rectangle{0, 0, width_, height_} : changed_rectangle(shown_, now, rows_);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
     const int across = changed.right - changed.left;
@@ -262,11 +348,12 @@ void GifRecorder::put_frame(int delay)
     std::uint8_t previous = unchanged;
     const std::size_t sent_width = static_cast<std::size_t>(across * block_width_);
     for (int y = changed.top; y < changed.bottom; ++y) {
-        if (!first && previous == unchanged && row_unchanged(pending_, shown_, y, first_byte, end_byte)) {
+        if (!first && previous == unchanged &&
+            (rows_[static_cast<std::size_t>(y)] == 0 || row_unchanged(now, shown_, y, first_byte, end_byte))) {
             for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_run(unchanged, sent_width);
             continue;
         }
-        put_sent_row(pending_, shown_, first, y, changed.left, changed.right, previous, sent_.data());
+        put_sent_row(now, shown_, first, y, changed.left, changed.right, previous, sent_.data());
         const std::uint8_t* row = sent_.data() + skip;
         if (block_width_ != 1) {
             for (std::size_t x = 0; x < static_cast<std::size_t>(across); ++x)
@@ -277,8 +364,10 @@ void GifRecorder::put_frame(int delay)
     }
     encoder_.end_frame();
     write_out();
-    shown_.bits = pending_.bits;
-    shown_.intense = pending_.intense;
+    for (int y = 0; y < height_; ++y)
+        if (rows_[static_cast<std::size_t>(y)] != 0) fit_row(now, y, shown_);
+    changed_.clear();
+    written_width_ = pending_.width, written_height_ = pending_.height;
     ++frames_written_;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontends/common/changed_rows.hpp"
 #include "frontends/common/error_or.hpp"
 #include "frontends/common/phosphor.hpp"
 #include "frontends/recording/gif_encoder.hpp"
@@ -47,6 +48,8 @@ public:
 
 private:
     void start();
+    // Whether the frame's `picture` (its view) is another than the pending one, as the recording shows them.
+    bool differs(const machine::Frame& frame, const machine::Picture& picture) const;
     void put_pending(std::int64_t delay);  // in hundredths of a second
     void put_frame(int delay);
     void write_out();
@@ -62,8 +65,11 @@ private:
     std::vector<std::uint8_t> sent_, row_;  // a row's palette indices as sent, and widened to the shape
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
-    machine::Picture pending_;  // the next frame to write, once its delay is known
-    machine::Picture fitted_;   // a frame of another size than the recording's, fitted to it
+    machine::Picture pending_;  // the next frame to write, once its delay is known, at its own size
+    machine::Picture fitted_;   // the pending frame fitted to the recording, when of another size
+    ChangedRows changed_;       // the pending card picture's rows changed since the last frame written
+    int written_width_ = 0, written_height_ = 0;  // the size of the pending picture last written
+    std::vector<std::uint8_t> rows_;  // the rows of the frame being written that may differ from what is shown
     std::int64_t pending_start_ = 0;  // hundredths of a second since the first frame
     std::int64_t latest_ = 0;
     std::optional<std::uint64_t> origin_dots_;

@@ -28,7 +28,9 @@ private:
 class FrameFeed {
 public:
     // The next frame, showing `picture`; valid until the next call.
-    const machine::Frame& next(const machine::Picture& picture)
+    const machine::Frame& next(const machine::Picture& picture) { return next(picture, number_ + 1); }
+    // The same, ending `end_dots` after power-on.
+    const machine::Frame& next(const machine::Picture& picture, std::uint64_t end_dots)
     {
         const bool same_size = picture.width == last_.width && picture.height == last_.height;
         rows_.assign(static_cast<std::size_t>(picture.height), 1);
@@ -40,7 +42,7 @@ public:
         }
         last_ = picture;
         ++number_;
-        frame_.emplace(machine::Frame{last_, nullptr, rows_, number_, number_, true, true, machine::crystal_16_000});
+        frame_.emplace(machine::Frame{last_, nullptr, rows_, end_dots, number_, true, true, machine::crystal_16_000});
         return *frame_;
     }
 

@@ -300,6 +300,105 @@ TEST(GifRecording, AStillPictureLongerThanTheDelayFieldKeepsItsTime)
     EXPECT_EQ(decoded[decoded.size() - 2].picture, blank);
 }
 
+// A recording compares and sends only the rows its frames say they changed,
+// and still holds each picture shown: the changes of frames merged into one
+// (one too soon after the last), a change undone before it is written, the
+// text screen's two rows more and fewer, two sizes fitted to the same
+// picture, a picture narrower than the recording, and frames that say every
+// row changed though none did.
+TEST(GifRecording, FramesThatChangeSomeRowsGiveEveryPictureShown)
+{
+    struct Dot {
+        int x, y;
+    };
+    // A picture with these dots lit, or with rows lit all across; cut and padded to the recording's size.
+    const auto picture = [](int width, int height, std::vector<Dot> dots, std::vector<int> lit_rows = {}) {
+        machine::Picture drawn;
+        drawn.resize(width, height);
+        for (const Dot& dot : dots) drawn.put(dot.x, dot.y, machine::Level::normal);
+        for (const int y : lit_rows)
+            std::fill_n(drawn.bits.begin() + y * drawn.stride, drawn.stride, std::uint8_t{0xFF});  // past the edge too
+        return drawn;
+    };
+    const auto shown = [](std::vector<Dot> dots, std::vector<int> lit_rows = {}, int lit_width = 720) {
+        machine::Picture screen;
+        screen.resize(720, 350);
+        for (const Dot& dot : dots) screen.put(dot.x, dot.y, machine::Level::normal);
+        for (const int y : lit_rows)
+            for (int x = 0; x < lit_width; ++x) screen.put(x, y, machine::Level::normal);
+        return screen;
+    };
+    struct Step {
+        std::int64_t hundredths;
+        machine::Picture picture;
+        bool every_row = false;  // the frame says every row changed
+    };
+    struct Written {
+        std::int64_t start;
+        machine::Picture picture;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<Written> written;
+    };
+    const Case cases[] = {
+        {"merged changes",
+         {{0, picture(720, 348, {})},
+          {10, picture(720, 348, {{1, 5}})},
+          {11, picture(720, 348, {{1, 5}, {2, 100}})},
+          {20, picture(720, 348, {{1, 5}, {2, 100}, {3, 200}})}},
+         {{0, shown({})}, {10, shown({{1, 5}, {2, 100}})}, {20, shown({{1, 5}, {2, 100}, {3, 200}})}}},
+        {"a change undone",
+         {{0, picture(720, 348, {{9, 9}})},
+          {10, picture(720, 348, {{9, 9}, {1, 5}})},
+          {11, picture(720, 348, {{9, 9}})},
+          {20, picture(720, 348, {{9, 9}, {7, 7}})}},
+         {{0, shown({{9, 9}})}, {10, shown({{9, 9}})}, {20, shown({{9, 9}, {7, 7}})}}},
+        {"the text screen's rows",
+         {{0, picture(720, 348, {{0, 347}})},
+          {10, picture(720, 350, {{0, 347}, {0, 349}, {719, 348}})},
+          {20, picture(720, 348, {{0, 347}})}},
+         {{0, shown({{0, 347}})}, {10, shown({{0, 347}, {0, 349}, {719, 348}})}, {20, shown({{0, 347}})}}},
+        {"two sizes, one picture",
+         {{0, picture(720, 348, {})}, {10, picture(720, 350, {})}, {20, picture(720, 348, {{5, 5}})}},
+         {{0, shown({})}, {20, shown({{5, 5}})}}},
+        {"a narrower picture",
+         {{0, picture(720, 348, {})},
+          {10, picture(716, 348, {}, {3})},
+          {15, picture(716, 348, {}, {3, 9})},
+          {20, picture(720, 348, {})}},
+         {{0, shown({})}, {10, shown({}, {3}, 716)}, {15, shown({}, {3, 9}, 716)}, {20, shown({})}}},
+        {"every row said changed",
+         {{0, picture(720, 348, {{4, 4}}), true},
+          {10, picture(720, 348, {{4, 4}}), true},
+          {20, picture(720, 348, {{4, 4}, {8, 8}}), true}},
+         {{0, shown({{4, 4}})}, {20, shown({{4, 4}, {8, 8}})}}},
+    };
+    constexpr std::uint64_t dots_per_hundredth = machine::crystal_16_000.hz() / 100;
+    for (const Case& test : cases) {
+        const tests::ScratchFolder folder("recordings");
+        {
+            frontends::GifRecorder recorder(create(folder.file("rows.gif")), frontends::green_phosphor);
+            test_support::FrameFeed feed;
+            for (const Step& step : test.steps) {
+                const auto end_dots = static_cast<std::uint64_t>(step.hundredths) * dots_per_hundredth;
+                const machine::Frame& frame = feed.next(step.picture, end_dots);
+                if (step.every_row) recorder.on_frame(test_support::WholeFrame(step.picture, end_dots, true, true));
+                else recorder.on_frame(frame);
+            }
+            ASSERT_EQ(failure(recorder.finish()), "") << test.name;
+        }
+        bool loops = false;
+        const std::vector<DecodedFrame> decoded = decode_gif(folder.file("rows.gif"), loops);
+        ASSERT_EQ(decoded.size(), test.written.size()) << test.name;
+        for (std::size_t k = 0; k < decoded.size(); ++k) {
+            EXPECT_EQ(decoded[k].start, test.written[k].start) << test.name << ", frame " << k;
+            EXPECT_TRUE(decoded[k].picture == test.written[k].picture) << test.name << ", frame " << k;
+        }
+    }
+}
+
 // The encoder's pixels decode, in giflib's decoder, to what was put in,
 // whatever they are: noise that fills the code table again and again (code
 // widths up to 12 bits, clear codes), runs far longer than the longest
