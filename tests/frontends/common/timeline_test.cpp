@@ -336,7 +336,7 @@ TEST_P(Timeline, AFrontEndPassingOverPicturesIsShownWhereTheRunStops)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Timeline, testing::Values(machine::Speed::pc, machine::Speed::at),
-                         [](const auto& info) { return info.param == machine::Speed::pc ? "pc" : "at"; });
+                         [](const auto& test) { return test.param == machine::Speed::pc ? "pc" : "at"; });
 
 TEST(TimelineRefusals, NoSeekBackWhileRecordingAndNoneAtHostSpeed)
 {
