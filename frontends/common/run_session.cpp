@@ -173,7 +173,7 @@ Timeline RunSession::timeline() const
     timeline.frame = pc_.frames_finished();
     timeline.end_dots = pc_.frame_end_dots();
     timeline.latest_frame = frame_ends_.size();
-    timeline.latest_end_dots = frame_ends_.empty() ? 0 : frame_ends_.back();
+    timeline.latest_end_dots = reached_dots();
     for (const Kept& kept : kept_)
         if (kept.kind != Kept::Kind::speed && (kept.scan_code & machine::scan::release) == 0 &&
             (timeline.key_frames.empty() || timeline.key_frames.back() != kept.frame))
@@ -267,10 +267,13 @@ std::string RunSession::parse_kept(std::string_view text, std::vector<Kept>& tak
     return {};
 }
 
+// The end of the furthest frame reached.
+std::uint64_t RunSession::reached_dots() const { return frame_ends_.empty() ? 0 : frame_ends_.back(); }
+
 // Past the frames reached, frames go on as the card's registers now time them.
 std::uint64_t RunSession::frames_ended_by(std::uint64_t dots) const
 {
-    const std::uint64_t reached = frame_ends_.empty() ? 0 : frame_ends_.back();
+    const std::uint64_t reached = reached_dots();
     if (dots >= reached) return frame_ends_.size() + (dots - reached) / pc_.card().frame_timing().length;
     return static_cast<std::uint64_t>(std::upper_bound(frame_ends_.begin(), frame_ends_.end(), dots) - frame_ends_.begin());
 }
@@ -279,8 +282,7 @@ std::uint64_t RunSession::frames_ended_by(std::uint64_t dots) const
 std::uint64_t RunSession::end_of_frame(std::uint64_t frame) const
 {
     if (frame <= frame_ends_.size()) return frame_ends_[frame - 1];
-    const std::uint64_t reached = frame_ends_.empty() ? 0 : frame_ends_.back();
-    return reached + (frame - frame_ends_.size()) * pc_.card().frame_timing().length;
+    return reached_dots() + (frame - frame_ends_.size()) * pc_.card().frame_timing().length;
 }
 
 // No rounding to the millisecond moves a moment halfway through a frame's showing off it.

@@ -148,6 +148,7 @@ private:
     std::string seek_to(std::uint64_t dots);
     std::uint64_t aimed_dots() const;
     std::uint64_t aimed_frame() const;
+    std::uint64_t reached_dots() const;
     std::uint64_t frames_ended_by(std::uint64_t dots) const;
     std::uint64_t end_of_frame(std::uint64_t frame) const;
     void start_run_again();
