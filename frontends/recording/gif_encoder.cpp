@@ -36,11 +36,13 @@ std::size_t run_from(const std::uint8_t* pixels, std::size_t count, std::uint8_t
 GifEncoder::GifEncoder()
 {
     for (int index = 0; index < palette_size; ++index) {
-        run_code_[static_cast<std::size_t>(index)].resize(code_limit + 2);
-        run_code_[static_cast<std::size_t>(index)][1] = static_cast<std::uint16_t>(index);
-        run_length_[static_cast<std::size_t>(index)] = 1;
-        run_index_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(index);
+        const auto code = static_cast<std::size_t>(index);
+        last_pixel_[code] = static_cast<std::uint8_t>(index);
+        run_length_[code] = 1;
+        chain_of_[code] = static_cast<std::uint16_t>(index);
+        chains_[code].reserve(code_limit);
     }
+    last_pixel_[clear_code] = last_pixel_[end_code] = palette_size;  // never a string's
     clear_table();
 }
 
@@ -94,7 +96,9 @@ void GifEncoder::clear_table()
 {
     std::fill_n(next_.begin(), free_code_ * palette_size, std::uint16_t{0});
     std::fill_n(pair_.begin(), free_code_ * palette_size * palette_size, std::uint16_t{0});
-    longest_run_.fill(1);
+    for (std::size_t code = 0; code < palette_size; ++code) chains_[code].assign(1, static_cast<std::uint16_t>(code));
+    for (auto code = static_cast<std::size_t>(first_free_code); code < static_cast<std::size_t>(free_code_); ++code)
+        chains_[code].clear();
     free_code_ = first_free_code;
     code_width_ = code_size + 1;
     width_limit_ = 1 << code_width_;
@@ -118,21 +122,20 @@ inline void GifEncoder::step(int pixel)
     }
     const int code = free_code_++;
     next_[static_cast<std::size_t>(entry)] = static_cast<std::uint16_t>(code);
-    entry_of_[static_cast<std::size_t>(code)] = static_cast<std::uint16_t>(entry);
+    const auto at = static_cast<std::size_t>(code);
+    entry_of_[at] = static_cast<std::uint16_t>(entry);
     // The string less its last pixel, and that pixel: two steps from its parent's parent.
     const int parent = entry / palette_size;
-    // A run one longer than the longest of its index so far (runs grow one at a time).
     const auto at_parent = static_cast<std::size_t>(parent);
-    const bool longer_run = run_length_[at_parent] != 0 && run_index_[at_parent] == pixel;
-    run_length_[static_cast<std::size_t>(code)] = 0;
-    if (longer_run) {
-        const int length = ++longest_run_[static_cast<std::size_t>(pixel)];
-        run_code_[static_cast<std::size_t>(pixel)][static_cast<std::size_t>(length)] = static_cast<std::uint16_t>(code);
-        run_length_[static_cast<std::size_t>(code)] = static_cast<std::uint16_t>(length);
-        run_index_[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(pixel);
-    }
+    // One pixel more of the run its parent ends in: the longest of its chain
+    // (a longer one would have been the string matched); else a chain of its own.
+    const bool longer_run = last_pixel_[at_parent] == pixel;
+    last_pixel_[at] = static_cast<std::uint8_t>(pixel);
+    run_length_[at] = longer_run ? static_cast<std::uint16_t>(run_length_[at_parent] + 1) : std::uint16_t{1};
+    chain_of_[at] = longer_run ? chain_of_[at_parent] : static_cast<std::uint16_t>(code);
+    chains_[chain_of_[at]].push_back(static_cast<std::uint16_t>(code));
     if (parent >= first_free_code) {
-        const int grandparent_entry = entry_of_[static_cast<std::size_t>(parent)];
+        const int grandparent_entry = entry_of_[at_parent];
         pair_[static_cast<std::size_t>(grandparent_entry * palette_size + pixel)] = static_cast<std::uint16_t>(code);
     }
 }
@@ -143,7 +146,7 @@ void GifEncoder::put_pixels(const std::uint8_t* pixels, std::size_t count)
     if (current_ < 0 && count > 0) current_ = pixels[i++];
     while (i + 1 < count) {
         const auto current = static_cast<std::size_t>(current_);
-        if (run_length_[current] != 0 && pixels[i] == run_index_[current]) {
+        if (pixels[i] == last_pixel_[current]) {
             const std::size_t more = run_from(pixels + i, count - i, pixels[i]);
             put_run(pixels[i], more);
             i += more;
@@ -165,15 +168,15 @@ void GifEncoder::put_run(std::uint8_t index, std::size_t count)
 {
     if (current_ < 0 && count > 0) current_ = index, --count;
     while (count > 0) {
-        const auto current = static_cast<std::size_t>(current_);
-        if (const int length = run_length_[current]; length != 0 && run_index_[current] == index) {
-            const auto at_most = static_cast<std::size_t>(longest_run_[index] - length);
-            const std::size_t taken = std::min(count, at_most);
-            current_ = run_code_[index][static_cast<std::size_t>(length) + taken];
+        if (const auto current = static_cast<std::size_t>(current_); last_pixel_[current] == index) {
+            const std::vector<std::uint16_t>& chain = chains_[chain_of_[current]];
+            const std::size_t length = run_length_[current];
+            const std::size_t taken = std::min(count, chain.size() - length);
+            current_ = chain[length + taken - 1];
             count -= taken;
             if (count == 0) return;
         }
-        step(index);  // one past the longest run there is: a new code
+        step(index);  // one past the longest string there is: a new code
         --count;
     }
 }

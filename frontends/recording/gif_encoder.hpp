@@ -6,8 +6,8 @@
 // The LZW coder is made for our four-colour frames: with four symbols a
 // string's code and the next pixel index a table of 4096 x 4 codes directly,
 // a second table takes two pixels in one step, and a run of one index (most
-// of a frame: the pixels left as they were) goes to the longest string of
-// that index in one step; together several times faster than the hash table a general encoder keeps for 256
+// of a frame: the pixels left as they were) goes to the longest string
+// ending in such a run in one step; together several times faster than the hash table a general encoder keeps for 256
 // symbols. It codes exactly as giflib's encoder does (the same code widths,
 // a clear code when the table is full), so a recording's bytes are what
 // giflib made of the same frames.
@@ -64,12 +64,15 @@ private:
     std::vector<std::uint16_t> pair_ = std::vector<std::uint16_t>((code_limit + 1) * palette_size * palette_size);
     // For each code given, the entry of next_ it is in: its string less the last pixel, and the pixel.
     std::vector<std::uint16_t> entry_of_ = std::vector<std::uint16_t>(code_limit + 1);
-    // The strings of one index only: run_code_[index][length], up to longest_run_[index];
-    // and each code's length as such a string, 0 for a string of more than one index.
-    std::array<std::vector<std::uint16_t>, palette_size> run_code_;
-    std::array<int, palette_size> longest_run_{};
+    // A string's last pixel and how many pixels of that index it ends in.
+    // The strings that differ only in how long that run is form a chain,
+    // given one pixel longer at a time: chains_[head][length - 1], the head
+    // the chain's shortest; so a run goes on to the longest string there is
+    // in one step, whatever went before it.
+    std::vector<std::uint8_t> last_pixel_ = std::vector<std::uint8_t>(code_limit + 1);
     std::vector<std::uint16_t> run_length_ = std::vector<std::uint16_t>(code_limit + 1);
-    std::vector<std::uint8_t> run_index_ = std::vector<std::uint8_t>(code_limit + 1);
+    std::vector<std::uint16_t> chain_of_ = std::vector<std::uint16_t>(code_limit + 1);
+    std::vector<std::vector<std::uint16_t>> chains_ = std::vector<std::vector<std::uint16_t>>(code_limit + 1);
     int current_ = -1;  // the code of the string seen so far; -1 before a frame's first pixel
     int free_code_ = first_free_code;
     int code_width_ = 3;

@@ -143,10 +143,14 @@ std::size_t bytes_sent_as(std::uint8_t previous, const machine::Picture& now, co
 // from its byte `left % 8` on: a pixel whose index changed in its own
 // index, an unchanged one transparent unless it continues the run of the
 // index just sent. `previous` is the index sent last, carried from row to
-// row. Whole bytes of unchanged pixels, most of a frame, are found eight at a time.
+// row. Whole bytes of unchanged pixels, most of a frame, are found eight at
+// a time and left out of `out`: they are put in `runs`, which the coder
+// takes in one step each.
 void put_sent_row(const machine::Picture& now, const machine::Picture& before, bool first, int y, int left, int right,
-                  std::uint8_t& previous, std::uint8_t* out)
+                  std::uint8_t& previous, std::uint8_t* out, std::vector<SentRun>& runs)
 {
+    runs.clear();
+    std::uint8_t* const start = out;
     const auto row = static_cast<std::size_t>(y * now.stride);
     const int first_byte = left / 8, end_byte = (right + 7) / 8;
     const int whole_from = (left + 7) / 8, whole_end = right / 8;  // the bytes wholly inside
@@ -155,7 +159,7 @@ void put_sent_row(const machine::Picture& now, const machine::Picture& before, b
             // Most of a frame: whole bytes that did not change, transparent or going on with a run.
             const auto same = static_cast<int>(bytes_sent_as(previous, now, before, row + static_cast<std::size_t>(byte),
                                                              row + static_cast<std::size_t>(whole_end)));
-            std::fill_n(out, same * 8, previous);
+            if (same != 0) runs.push_back({static_cast<int>(out - start), same * 8, previous});
             out += same * 8;
             byte += same;
             if (byte == end_byte) break;
@@ -344,7 +348,7 @@ void GifRecorder::put_frame(int delay)
     const int first_byte = changed.left / 8, end_byte = (changed.right + 7) / 8;
     const auto skip = static_cast<std::size_t>(changed.left % 8);
     sent_.resize(static_cast<std::size_t>((end_byte - first_byte) * 8));
-    if (block_width_ != 1) row_.resize(static_cast<std::size_t>(across * block_width_));
+    if (block_width_ != 1) row_.resize(sent_.size() * static_cast<std::size_t>(block_width_));
     std::uint8_t previous = unchanged;
     const std::size_t sent_width = static_cast<std::size_t>(across * block_width_);
     for (int y = changed.top; y < changed.bottom; ++y) {
@@ -353,14 +357,8 @@ void GifRecorder::put_frame(int delay)
             for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_run(unchanged, sent_width);
             continue;
         }
-        put_sent_row(now, shown_, first, y, changed.left, changed.right, previous, sent_.data());
-        const std::uint8_t* row = sent_.data() + skip;
-        if (block_width_ != 1) {
-            for (std::size_t x = 0; x < static_cast<std::size_t>(across); ++x)
-                std::fill_n(row_.begin() + static_cast<std::ptrdiff_t>(x) * block_width_, block_width_, row[x]);
-            row = row_.data();
-        }
-        for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_pixels(row, sent_width);
+        put_sent_row(now, shown_, first, y, changed.left, changed.right, previous, sent_.data(), runs_);
+        for (int repeat = 0; repeat < block_height_; ++repeat) put_sent_pixels(skip, skip + static_cast<std::size_t>(across));
     }
     encoder_.end_frame();
     write_out();
@@ -369,6 +367,29 @@ void GifRecorder::put_frame(int delay)
     changed_.clear();
     written_width_ = pending_.width, written_height_ = pending_.height;
     ++frames_written_;
+}
+
+// The sent row's pixels `from` to `end`, each widened to the shape's block:
+// the runs in one step each, the pixels between them as they are.
+void GifRecorder::put_sent_pixels(std::size_t from, std::size_t end)
+{
+    const auto block = static_cast<std::size_t>(block_width_);
+    const auto put_between = [&](std::size_t to) {
+        if (to <= from) return;
+        const std::uint8_t* pixels = sent_.data() + from;
+        if (block != 1) {
+            for (std::size_t x = 0; x < to - from; ++x) std::fill_n(row_.data() + x * block, block, pixels[x]);
+            pixels = row_.data();
+        }
+        encoder_.put_pixels(pixels, (to - from) * block);
+    };
+    for (const SentRun& run : runs_) {
+        const auto at = static_cast<std::size_t>(run.from), length = static_cast<std::size_t>(run.length);
+        put_between(at);
+        encoder_.put_run(run.index, length * block);
+        from = at + length;
+    }
+    put_between(end);
 }
 
 ErrorOr<void> GifRecorder::finish()

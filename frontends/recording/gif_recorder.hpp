@@ -20,6 +20,13 @@
 
 namespace frontends {
 
+// Pixels of a row as the recorder sends it, all of one index: `length` of
+// them from `from` on.
+struct SentRun {
+    int from, length;
+    std::uint8_t index;
+};
+
 class GifRecorder : public machine::FrameObserver {
 public:
     // The card view's size in the card's pixels holds both of its pictures,
@@ -52,6 +59,7 @@ private:
     bool differs(const machine::Frame& frame, const machine::Picture& picture) const;
     void put_pending(std::int64_t delay);  // in hundredths of a second
     void put_frame(int delay);
+    void put_sent_pixels(std::size_t from, std::size_t end);
     void write_out();
 
     OutputFile file_;
@@ -63,6 +71,7 @@ private:
     GifEncoder encoder_;
     std::vector<std::uint8_t> bytes_;  // coded and not yet written
     std::vector<std::uint8_t> sent_, row_;  // a row's palette indices as sent, and widened to the shape
+    std::vector<SentRun> runs_;             // the runs of the sent row, left out of `sent_`
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
     machine::Picture pending_;  // the next frame to write, once its delay is known, at its own size

@@ -403,7 +403,8 @@ TEST(GifRecording, FramesThatChangeSomeRowsGiveEveryPictureShown)
 // whatever they are: noise that fills the code table again and again (code
 // widths up to 12 bits, clear codes), runs far longer than the longest
 // string of their index, and runs of every index ended at every length,
-// given in pieces of any size as rows are.
+// given in pieces of any size as rows are, and runs given as runs: after
+// strings of every kind, as the recorder gives a row's unchanged pixels.
 TEST(GifEncoder, PixelsComeBackAsPut)
 {
     struct Case {
@@ -428,6 +429,17 @@ TEST(GifEncoder, PixelsComeBackAsPut)
                                static_cast<std::uint8_t>(length % 4));
              return pixels;
          }},
+        {"dots before runs", 720, 350,
+         [](std::size_t count) {
+             std::mt19937 random(20);
+             std::vector<std::uint8_t> pixels;
+             while (pixels.size() < count) {
+                 const auto dots = std::min<std::size_t>(random() % 4, count - pixels.size());
+                 for (std::size_t k = 0; k < dots; ++k) pixels.push_back(static_cast<std::uint8_t>(random() % 3));
+                 pixels.insert(pixels.end(), std::min<std::size_t>(random() % 900, count - pixels.size()), 3);
+             }
+             return pixels;
+         }},
         {"a pixel", 1, 1, [](std::size_t) { return std::vector<std::uint8_t>{2}; }},
     };
     const tests::ScratchFolder folder("recordings");
@@ -439,6 +451,15 @@ TEST(GifEncoder, PixelsComeBackAsPut)
         encoder.begin_frame(bytes, {0, 0, c.width, c.height, 7, std::nullopt});
         std::mt19937 random(19);
         for (std::size_t at = 0; at < pixels.size();) {
+            const auto same = static_cast<std::size_t>(
+                std::find_if(pixels.begin() + static_cast<std::ptrdiff_t>(at), pixels.end(),
+                             [&](std::uint8_t pixel) { return pixel != pixels[at]; }) -
+                pixels.begin()) - at;
+            if (same > 1 && random() % 2 == 0) {
+                encoder.put_run(pixels[at], same);
+                at += same;
+                continue;
+            }
             const std::size_t piece = std::min<std::size_t>(random() % 3000 + 1, pixels.size() - at);
             encoder.put_pixels(pixels.data() + at, piece);
             at += piece;
