@@ -137,28 +137,46 @@ void Card::scan_out_graphics(Picture& picture) const
 
 namespace {
 
-// Writes a scan line a cell of 9 dots at a time, the leftmost dot in a
-// byte's most significant bit.
+// Writes a scan line of both planes a cell of 9 dots at a time, the leftmost
+// dot in a byte's most significant bit.
 class DotWriter {
 public:
-    explicit DotWriter(std::uint8_t* out) : out_(out) {}
-    void put(std::uint32_t dots)
+    DotWriter(std::uint8_t* lit, std::uint8_t* bright) : lit_out_(lit), bright_out_(bright) {}
+    // A cell line's dots in each plane; four bytes go out at a time.
+    void put(std::uint32_t lit, std::uint32_t bright)
     {
-        pending_ = pending_ << Card::dots_per_text_character | dots;
+        lit_ = lit_ << Card::dots_per_text_character | lit;
+        bright_ = bright_ << Card::dots_per_text_character | bright;
         count_ += Card::dots_per_text_character;
-        while (count_ >= 8) {
-            count_ -= 8;
-            *out_++ = static_cast<std::uint8_t>(pending_ >> count_);
+        if (count_ >= 32) {
+            count_ -= 32;
+            store(lit_out_, lit_ >> count_);
+            store(bright_out_, bright_ >> count_);
         }
     }
     void finish()
     {
-        if (count_ > 0) *out_ = static_cast<std::uint8_t>(pending_ << (8 - count_));
+        for (; count_ >= 8; count_ -= 8) {
+            *lit_out_++ = static_cast<std::uint8_t>(lit_ >> (count_ - 8));
+            *bright_out_++ = static_cast<std::uint8_t>(bright_ >> (count_ - 8));
+        }
+        if (count_ > 0) {
+            *lit_out_ = static_cast<std::uint8_t>(lit_ << (8 - count_));
+            *bright_out_ = static_cast<std::uint8_t>(bright_ << (8 - count_));
+        }
     }
 
 private:
-    std::uint8_t* out_;
-    std::uint32_t pending_ = 0;
+    // The low 32 bits, the first dot in the top bit of the first byte.
+    static void store(std::uint8_t*& out, std::uint64_t bits)
+    {
+        const std::uint32_t big_endian = __builtin_bswap32(static_cast<std::uint32_t>(bits));
+        std::memcpy(out, &big_endian, 4);
+        out += 4;
+    }
+
+    std::uint8_t *lit_out_, *bright_out_;
+    std::uint64_t lit_ = 0, bright_ = 0;  // dots not yet out, the latest in the low bits
     int count_ = 0;
 };
 
@@ -239,10 +257,22 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
                                           : line <= cursor_end || line >= cursor_start;
     };
 
+    // What a cell's dots light, worked out once a row: each plane takes the
+    // glyph's dots where the foreground lights it and the others where the
+    // background does.
     struct Cell {
         std::uint8_t code;
         CellLook look;
         bool cursor;
+        bool line_drawing;  // its ninth dot repeats the eighth
+        std::uint32_t lit_glyph, lit_rest, bright_glyph, bright_rest;
+    };
+    const auto masks = [](Level foreground, Level background, std::uint32_t& lit_glyph, std::uint32_t& lit_rest,
+                          std::uint32_t& bright_glyph, std::uint32_t& bright_rest) {
+        lit_glyph = foreground != Level::off ? full_cell : 0u;
+        lit_rest = background != Level::off ? full_cell : 0u;
+        bright_glyph = foreground == Level::intense ? full_cell : 0u;
+        bright_rest = background == Level::intense ? full_cell : 0u;
     };
     std::array<Cell, 256> cells{};
     for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
@@ -250,34 +280,36 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
             const std::uint32_t address = cell_address(row, c);
             const std::uint32_t byte = (2 * address) & text_memory_mask;
             Cell& cell = cells[static_cast<std::size_t>(c)];
-            cell = {memory_[byte], look_of(memory_[byte + 1], blink_enabled),
-                    cursor_shown && (address & crtc_address_mask) == cursor};
+            cell.code = memory_[byte];
+            cell.look = look_of(memory_[byte + 1], blink_enabled);
+            cell.cursor = cursor_shown && (address & crtc_address_mask) == cursor;
+            cell.line_drawing = cell.code >= line_drawing_first && cell.code <= line_drawing_last;
             // Hidden, the glyph gives way to the background; the cursor keeps its own level.
             if (cell.look.blinks && !blink_shown) cell.look.foreground = cell.look.background;
+            masks(cell.look.foreground, cell.look.background, cell.lit_glyph, cell.lit_rest, cell.bright_glyph,
+                  cell.bright_rest);
         }
         for (int line = 0; line < lines_per_row; ++line) {
             const auto offset = static_cast<std::size_t>((row * lines_per_row + line) * picture.stride);
-            DotWriter lit(picture.bits.data() + offset), bright(picture.intense.data() + offset);
+            DotWriter out(picture.bits.data() + offset, picture.intense.data() + offset);
+            const bool glyph_line = line < glyph_lines, on_underline = line == underline_line;
+            const bool cursor_line = on_cursor_line(line);
             for (int c = 0; c < characters; ++c) {
                 const Cell& cell = cells[static_cast<std::size_t>(c)];
-                std::uint32_t dots = line < glyph_lines ? character_rom[cell.code][line] : 0u;
-                dots <<= 1;
-                if (cell.code >= line_drawing_first && cell.code <= line_drawing_last) dots |= dots >> 1 & 1;
-                if (cell.look.underline && line == underline_line) dots = full_cell;
-                Level foreground = cell.look.foreground;
-                if (cell.cursor && on_cursor_line(line)) {
-                    dots = full_cell;
-                    foreground = cell.look.cursor;
+                std::uint32_t dots = glyph_line ? character_rom[cell.code][line] << 1u : 0u;
+                if (cell.line_drawing) dots |= dots >> 1 & 1;
+                if (cell.look.underline && on_underline) dots = full_cell;
+                if (cell.cursor && cursor_line) {
+                    // The cursor's lines are all foreground, in the cursor's level.
+                    std::uint32_t lit_glyph, lit_rest, bright_glyph, bright_rest;
+                    masks(cell.look.cursor, cell.look.background, lit_glyph, lit_rest, bright_glyph, bright_rest);
+                    out.put(lit_glyph, bright_glyph);
+                    continue;
                 }
-                const std::uint32_t background_dots = ~dots & full_cell;
-                const auto where = [&](Level level) {
-                    return (foreground == level ? dots : 0u) | (cell.look.background == level ? background_dots : 0u);
-                };
-                lit.put(full_cell & ~where(Level::off));
-                bright.put(where(Level::intense));
+                const std::uint32_t rest = ~dots & full_cell;
+                out.put((dots & cell.lit_glyph) | (rest & cell.lit_rest), (dots & cell.bright_glyph) | (rest & cell.bright_rest));
             }
-            lit.finish();
-            bright.finish();
+            out.finish();
         }
     }
 }
