@@ -187,12 +187,17 @@ void put_sent_row(const machine::Picture& now, const machine::Picture& before, b
             previous = static_cast<std::uint8_t>(indices >> 56);
             continue;
         }
-        for (int k = from; k < to; ++k) {
+        const auto put = [&](int k) {
             const auto pixel = static_cast<std::uint8_t>(indices >> (8 * k));
             const std::uint8_t sent = (differs & (0x80 >> k)) != 0 || pixel == previous ? pixel : unchanged;
             out[k] = sent;
             previous = sent;
+        };
+        if (whole) {
+            for (int k = 0; k < 8; ++k) put(k);  // unrolled: most bytes that changed in part
+            continue;
         }
+        for (int k = from; k < to; ++k) put(k);
     }
 }
 
