@@ -108,6 +108,23 @@ void Card::scan_out(Picture& picture, std::uint64_t frame) const
     else std::fill(picture.bits.begin(), picture.bits.end(), std::uint8_t{0});
 }
 
+namespace {
+
+// Eight bytes at a time: for a scan line's few bytes, of a length known only
+// at run time, the string instruction a compiler makes of memcpy takes
+// longer to start than this takes to finish.
+void copy_line(std::uint8_t* to, const std::uint8_t* from, std::size_t size)
+{
+    std::size_t at = 0;
+    for (std::uint64_t word; at + 8 <= size; at += 8) {
+        std::memcpy(&word, from + at, 8);
+        std::memcpy(to + at, &word, 8);
+    }
+    for (; at < size; ++at) to[at] = from[at];
+}
+
+}  // namespace
+
 // A character is one word; scan line RA of a row comes from bank RA mod 4.
 void Card::scan_out_graphics(Picture& picture) const
 {
@@ -123,7 +140,7 @@ void Card::scan_out_graphics(Picture& picture) const
             std::uint8_t* dest = out + static_cast<std::size_t>((row * lines_per_row + line) * picture.stride);
             const std::uint32_t first = (2 * row_address) & memory_address_mask;
             if (first + 2u * static_cast<std::uint32_t>(characters) <= bank_size) {
-                std::memcpy(dest, memory_.data() + bank + first, 2u * static_cast<std::size_t>(characters));
+                copy_line(dest, memory_.data() + bank + first, 2u * static_cast<std::size_t>(characters));
                 continue;
             }
             for (int c = 0; c < characters; ++c) {
