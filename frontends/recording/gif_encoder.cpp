@@ -83,7 +83,6 @@ void GifEncoder::begin_frame(std::vector<std::uint8_t>& out, const Frame& frame)
     out.push_back(code_size);
 
     out_ = &out;
-    block_length_at_ = no_block;
     bits_ = 0;
     bit_count_ = 0;
     current_ = -1;
@@ -181,15 +180,22 @@ void GifEncoder::put_run(std::uint8_t index, std::size_t count)
     }
 }
 
+// The codes' bytes go out in sub-blocks, each after its length.
 void GifEncoder::end_frame()
 {
     put_code(current_);
     put_code(end_code);
-    for (; bit_count_ > 0; bit_count_ -= 8, bits_ >>= 8) put_byte(static_cast<std::uint8_t>(bits_));
+    for (; bit_count_ > 0; bit_count_ -= 8, bits_ >>= 8) coded_.push_back(static_cast<std::uint8_t>(bits_));
     bit_count_ = 0;
-    if (block_length_at_ != no_block)
-        (*out_)[block_length_at_] = static_cast<std::uint8_t>(out_->size() - block_length_at_ - 1);
-    out_->push_back(0);  // the end of the image's data
+    std::vector<std::uint8_t>& out = *out_;
+    for (std::size_t at = 0; at < coded_.size(); at += longest_block) {
+        const std::size_t length = std::min<std::size_t>(longest_block, coded_.size() - at);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.insert(out.end(), coded_.begin() + static_cast<std::ptrdiff_t>(at),
+                   coded_.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    out.push_back(0);  // the end of the image's data
+    coded_.clear();
     out_ = nullptr;
 }
 
@@ -199,19 +205,15 @@ void GifEncoder::put_code(int code)
 {
     bits_ |= static_cast<std::uint64_t>(code) << bit_count_;
     bit_count_ += code_width_;
-    for (; bit_count_ >= 8; bit_count_ -= 8, bits_ >>= 8) put_byte(static_cast<std::uint8_t>(bits_));
-    if (free_code_ >= width_limit_) width_limit_ = 1 << ++code_width_;
-}
-
-void GifEncoder::put_byte(std::uint8_t byte)
-{
-    std::vector<std::uint8_t>& out = *out_;
-    if (block_length_at_ == no_block || out.size() - block_length_at_ - 1 == longest_block) {
-        if (block_length_at_ != no_block) out[block_length_at_] = longest_block;
-        block_length_at_ = out.size();
-        out.push_back(0);
+    if (bit_count_ >= 32) {  // four bytes at once, the first code's bits first
+        const auto four = static_cast<std::uint32_t>(bits_);
+        const std::size_t at = coded_.size();
+        coded_.resize(at + 4);
+        for (std::size_t k = 0; k < 4; ++k) coded_[at + k] = static_cast<std::uint8_t>(four >> (8 * k));
+        bits_ >>= 32;
+        bit_count_ -= 32;
     }
-    out.push_back(byte);
+    if (free_code_ >= width_limit_) width_limit_ = 1 << ++code_width_;
 }
 
 void GifEncoder::trailer(std::vector<std::uint8_t>& out) const { out.push_back(0x3B); }

@@ -53,7 +53,6 @@ private:
     static constexpr int code_limit = 4095;  // the largest code; at it the table is cleared
 
     void put_code(int code);
-    void put_byte(std::uint8_t byte);
     void clear_table();
     void step(int pixel);
 
@@ -79,8 +78,7 @@ private:
     int width_limit_ = 8;  // 1 << code_width_
     std::uint64_t bits_ = 0;
     int bit_count_ = 0;
-    static constexpr std::size_t no_block = SIZE_MAX;
-    std::size_t block_length_at_ = no_block;  // where the open sub-block's length byte is in `out_`
+    std::vector<std::uint8_t> coded_;  // the frame's codes so far, to go out in sub-blocks
 };
 
 }  // namespace frontends
