@@ -32,7 +32,10 @@ const usages = (() => {
 
 const element = id => document.getElementById(id);
 const canvas = element("screen");
-const context = canvas.getContext("2d");
+// Opaque (every texel is): the browser's compositor copies the picture
+// rather than blends it over the page.
+const screen_attributes = { alpha: false };
+const context = canvas.getContext("2d", screen_attributes);
 const space_usage = usages.Space;
 
 const send = (kind, value = 0) => Module.page_events.push([kind, value]);
@@ -206,7 +209,7 @@ var Module = {
             banks.width = width;
             banks.height = height;
         }
-        banks.getContext("2d").putImageData(new ImageData(texels, width, height), 0, 0);
+        banks.getContext("2d", screen_attributes).putImageData(new ImageData(texels, width, height), 0, 0);
     },
     page_moment(seconds, frame, latest_seconds, latest_frame, seekable, address, refused) {
         if (refused) {
