@@ -277,19 +277,24 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
     // What a cell's dots light, worked out once a row: each plane takes the
     // glyph's dots where the foreground lights it and the others where the
     // background does.
+    struct Planes {
+        std::uint32_t lit_glyph, lit_rest, bright_glyph, bright_rest;
+        Planes(Level foreground = Level::off, Level background = Level::off)
+            : lit_glyph(foreground != Level::off ? full_cell : 0u),
+              lit_rest(background != Level::off ? full_cell : 0u),
+              bright_glyph(foreground == Level::intense ? full_cell : 0u),
+              bright_rest(background == Level::intense ? full_cell : 0u)
+        {
+        }
+        std::uint32_t lit(std::uint32_t dots) const { return (dots & lit_glyph) | (~dots & full_cell & lit_rest); }
+        std::uint32_t bright(std::uint32_t dots) const { return (dots & bright_glyph) | (~dots & full_cell & bright_rest); }
+    };
     struct Cell {
         std::uint8_t code;
         CellLook look;
         bool cursor;
         bool line_drawing;  // its ninth dot repeats the eighth
-        std::uint32_t lit_glyph, lit_rest, bright_glyph, bright_rest;
-    };
-    const auto masks = [](Level foreground, Level background, std::uint32_t& lit_glyph, std::uint32_t& lit_rest,
-                          std::uint32_t& bright_glyph, std::uint32_t& bright_rest) {
-        lit_glyph = foreground != Level::off ? full_cell : 0u;
-        lit_rest = background != Level::off ? full_cell : 0u;
-        bright_glyph = foreground == Level::intense ? full_cell : 0u;
-        bright_rest = background == Level::intense ? full_cell : 0u;
+        Planes planes;
     };
     std::array<Cell, 256> cells{};
     for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
@@ -303,8 +308,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
             cell.line_drawing = cell.code >= line_drawing_first && cell.code <= line_drawing_last;
             // Hidden, the glyph gives way to the background; the cursor keeps its own level.
             if (cell.look.blinks && !blink_shown) cell.look.foreground = cell.look.background;
-            masks(cell.look.foreground, cell.look.background, cell.lit_glyph, cell.lit_rest, cell.bright_glyph,
-                  cell.bright_rest);
+            cell.planes = Planes(cell.look.foreground, cell.look.background);
         }
         for (int line = 0; line < lines_per_row; ++line) {
             const auto offset = static_cast<std::size_t>((row * lines_per_row + line) * picture.stride);
@@ -318,13 +322,11 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
                 if (cell.look.underline && on_underline) dots = full_cell;
                 if (cell.cursor && cursor_line) {
                     // The cursor's lines are all foreground, in the cursor's level.
-                    std::uint32_t lit_glyph, lit_rest, bright_glyph, bright_rest;
-                    masks(cell.look.cursor, cell.look.background, lit_glyph, lit_rest, bright_glyph, bright_rest);
-                    out.put(lit_glyph, bright_glyph);
+                    const Planes cursor_planes(cell.look.cursor, cell.look.background);
+                    out.put(cursor_planes.lit(full_cell), cursor_planes.bright(full_cell));
                     continue;
                 }
-                const std::uint32_t rest = ~dots & full_cell;
-                out.put((dots & cell.lit_glyph) | (rest & cell.lit_rest), (dots & cell.bright_glyph) | (rest & cell.bright_rest));
+                out.put(cell.planes.lit(dots), cell.planes.bright(dots));
             }
             out.finish();
         }
