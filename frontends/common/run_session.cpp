@@ -9,6 +9,19 @@
 
 namespace frontends {
 
+namespace {
+
+// What a list's item is not: `item` in quotes, then `why`. Appended, not
+// added up with +, which GCC 12 takes for an overlapping copy (-Wrestrict).
+std::string refusal(std::string_view item, std::string_view why)
+{
+    std::string text = "'";
+    text.append(item).append("' ").append(why);
+    return text;
+}
+
+}  // namespace
+
 RunSession::RunSession(machine::Machine& pc, FrontEnd* front_end, std::optional<std::uint64_t> scripted_cycles)
     : pc_(pc), front_end_(front_end), scripted_cycles_(scripted_cycles), start_speed_(pc.pace().speed),
       repeatable_(pc.pace().speed != machine::Speed::host)
@@ -245,7 +258,7 @@ std::string RunSession::parse_kept(std::string_view text, std::vector<Kept>& tak
         const char* end = item.data() + (colon == std::string_view::npos ? item.size() : colon);
         if (colon == std::string_view::npos || std::from_chars(item.data(), end, frame).ptr != end || frame == 0 ||
             (!taken.empty() && frame < taken.back().frame))
-            return "'" + std::string(item) + "' is not FRAME:WHAT with frames from 1 upwards, in order";
+            return refusal(item, "is not FRAME:WHAT with frames from 1 upwards, in order");
         const std::string_view what = item.substr(colon + 1);
         const auto hex = [](std::string_view digits, unsigned& value) {
             const char* last = digits.data() + digits.size();
@@ -261,7 +274,7 @@ std::string RunSession::parse_kept(std::string_view text, std::vector<Kept>& tak
         } else if (what.size() == 2 && hex(what, value)) {
             taken.push_back({frame, Kept::Kind::scan_code, static_cast<std::uint8_t>(value)});
         } else {
-            return "'" + std::string(what) + "' is not a scan code (two hexadecimal digits), k and a keystroke (four), pc or at";
+            return refusal(what, "is not a scan code (two hexadecimal digits), k and a keystroke (four), pc or at");
         }
     }
     return {};
