@@ -7,10 +7,10 @@
 // string's code and the next pixel index a table of 4096 x 4 codes directly,
 // a second table takes two pixels in one step, and a run of one index (most
 // of a frame: the pixels left as they were) goes to the longest string
-// ending in such a run in one step; together several times faster than the hash table a general encoder keeps for 256
-// symbols. It codes exactly as giflib's encoder does (the same code widths,
-// a clear code when the table is full), so a recording's bytes are what
-// giflib made of the same frames.
+// ending in such a run in one step; together several times faster than the
+// hash table a general encoder keeps for 256 symbols. It codes exactly as
+// giflib's encoder does (the same code widths, a clear code when the table
+// is full), so a recording's bytes are what giflib made of the same frames.
 #include <array>
 #include <cstddef>
 #include <cstdint>
