@@ -2,12 +2,16 @@
 // configuration switch and memory, in either mode, at any frame number, and
 // checks: no crash and no undefined behaviour (the sanitizers stop the run),
 // a picture of the size the registers give, intense pixels only where pixels
-// are lit, and text cells that match the picture's size.
+// are lit, text cells that match the picture's size, and a graphics picture
+// brought up to date in place that is the one scanned out afresh.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "machine/card.hpp"
 
@@ -45,6 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the picture's height is not R6 rows of R9 + 1 lines");
     for (std::size_t i = 0; i < picture.bits.size(); ++i)
         check((picture.intense[i] & ~picture.bits[i]) == 0, "an unlit pixel is intense");
+
+    // Brought up to date in place after the memory changes, a graphics
+    // picture is the scan-out afresh, and says which scan lines changed.
+    if (card.graphics() && card.video_enabled() && !picture.bits.empty()) {
+        machine::Picture updated = picture;
+        for (std::uint32_t byte = frame % 997; byte < machine::Card::memory_size; byte += 997) card.memory()[byte] ^= 0x5A;
+        std::vector<std::uint8_t> changed;
+        check(card.update_graphics(updated, changed), "a graphics picture of the card's size is not brought up to date");
+        machine::Picture fresh;
+        card.scan_out(fresh, frame);
+        check(updated == fresh, "a graphics picture brought up to date is not the scan-out afresh");
+        for (int y = 0; y < fresh.height; ++y) {
+            const auto line = static_cast<std::ptrdiff_t>(y * fresh.stride);
+            const bool differs = !std::equal(fresh.bits.begin() + line, fresh.bits.begin() + line + fresh.stride, picture.bits.begin() + line);
+            check((changed[static_cast<std::size_t>(y)] != 0) == differs, "a changed scan line is not the one that differs");
+        }
+    }
 
     machine::TextScreen text;
     card.read_text(text, frame);

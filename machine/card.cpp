@@ -1,6 +1,7 @@
 #include "machine/card.hpp"
 
 #include "machine/character_rom.hpp"
+#include "machine/detail/same_bytes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -125,31 +126,69 @@ void copy_line(std::uint8_t* to, const std::uint8_t* from, std::size_t size)
 
 }  // namespace
 
-// A character is one word; scan line RA of a row comes from bank RA mod 4.
-void Card::scan_out_graphics(Picture& picture) const
+std::optional<Card::GraphicsLayout> Card::graphics_layout() const
 {
-    const int characters = crtc_[crtc::horizontal_displayed];
-    const int lines_per_row = crtc_[crtc::max_scan_line] + 1;
-    const std::uint32_t page_base = showing_page1() ? page_size : 0;
-    const std::uint32_t start = start_address();
-    std::uint8_t* out = picture.bits.data();
-    for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
-        const std::uint32_t row_address = start + static_cast<std::uint32_t>(row * characters);
-        for (int line = 0; line < lines_per_row; ++line) {
-            const std::uint32_t bank = page_base + bank_size * static_cast<std::uint32_t>(line % 4);
-            std::uint8_t* dest = out + static_cast<std::size_t>((row * lines_per_row + line) * picture.stride);
+    if (!graphics() || !video_enabled()) return std::nullopt;
+    const GraphicsLayout layout{crtc_[crtc::horizontal_displayed], crtc_[crtc::max_scan_line] + 1,
+                                crtc_[crtc::vertical_displayed], showing_page1() ? page_size : 0, start_address()};
+    if (layout.characters == 0 || layout.rows == 0) return std::nullopt;
+    return layout;
+}
+
+// A character is one word; scan line RA of a row comes from bank RA mod 4.
+template <typename Use>
+void Card::for_each_graphics_line(const GraphicsLayout& layout, std::uint8_t* wrapped, Use use) const
+{
+    const auto size = 2 * static_cast<std::uint32_t>(layout.characters);
+    for (int row = 0; row < layout.rows; ++row) {
+        const std::uint32_t row_address = layout.start + static_cast<std::uint32_t>(row * layout.characters);
+        for (int line = 0; line < layout.lines_per_row; ++line) {
+            const std::uint32_t bank = layout.page_base + bank_size * static_cast<std::uint32_t>(line % 4);
+            const int y = row * layout.lines_per_row + line;
             const std::uint32_t first = (2 * row_address) & memory_address_mask;
-            if (first + 2u * static_cast<std::uint32_t>(characters) <= bank_size) {
-                copy_line(dest, memory_.data() + bank + first, 2u * static_cast<std::size_t>(characters));
+            if (first + size <= bank_size) {
+                use(y, memory_.data() + bank + first);
                 continue;
             }
-            for (int c = 0; c < characters; ++c) {
+            for (int c = 0; c < layout.characters; ++c) {
                 const std::uint32_t address = (2 * (row_address + static_cast<std::uint32_t>(c))) & memory_address_mask;
-                dest[2 * c] = memory_[bank + address];
-                dest[2 * c + 1] = memory_[bank + address + 1];
+                wrapped[2 * c] = memory_[bank + address];
+                wrapped[2 * c + 1] = memory_[bank + address + 1];
             }
+            use(y, wrapped);
         }
     }
+}
+
+void Card::scan_out_graphics(Picture& picture) const
+{
+    const GraphicsLayout layout = *graphics_layout();
+    const auto size = 2 * static_cast<std::size_t>(layout.characters);
+    std::array<std::uint8_t, 2 * 256> wrapped;
+    for_each_graphics_line(layout, wrapped.data(), [&](int y, const std::uint8_t* bytes) {
+        copy_line(picture.bits.data() + static_cast<std::size_t>(y * picture.stride), bytes, size);
+    });
+}
+
+// The picture may have been scanned out at another start address or page:
+// each scan line is compared with what it shows now.
+bool Card::update_graphics(Picture& picture, std::vector<std::uint8_t>& changed) const
+{
+    const std::optional<GraphicsLayout> shown = graphics_layout();
+    if (!shown || picture.width != shown->characters * dots_per_graphics_character ||
+        picture.height != shown->rows * shown->lines_per_row)
+        return false;
+    const GraphicsLayout& layout = *shown;
+    const auto size = 2 * static_cast<std::size_t>(layout.characters);
+    changed.assign(static_cast<std::size_t>(picture.height), 0);
+    std::array<std::uint8_t, 2 * 256> wrapped;
+    for_each_graphics_line(layout, wrapped.data(), [&](int y, const std::uint8_t* bytes) {
+        std::uint8_t* line = picture.bits.data() + static_cast<std::size_t>(y * picture.stride);
+        if (detail::same_bytes(line, bytes, size)) return;
+        copy_line(line, bytes, size);
+        changed[static_cast<std::size_t>(y)] = 1;
+    });
+    return true;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "machine/picture.hpp"
 #include "machine/text_screen.hpp"
@@ -131,6 +132,13 @@ public:
     // is off. In text mode the frame number sets the phases of the blinking.
     void scan_out(Picture& picture, std::uint64_t frame) const;
 
+    // Brings `picture`, of the size the registers now give a graphics
+    // picture and with no intense pixel, up to the memory as it is: only the
+    // scan lines that differ are written, and `changed` (one a scan line) says
+    // which. False, with nothing done, unless the card shows graphics in a
+    // picture of that size.
+    bool update_graphics(Picture& picture, std::vector<std::uint8_t>& changed) const;
+
     // The cells text mode shows at the end of the `frame`-th frame.
     void read_text(TextScreen& screen, std::uint64_t frame) const;
 
@@ -138,7 +146,19 @@ private:
     // Whether the cursor shows in the `frame`-th frame, wherever its address falls.
     bool shows_cursor(std::uint64_t frame) const;
     std::uint32_t cell_address(int row, int column) const;
+    // What a graphics picture is made of besides the memory: the registers'
+    // layout and the page shown; none unless the card shows graphics, in a
+    // picture of some size.
+    struct GraphicsLayout {
+        int characters = 0, lines_per_row = 0, rows = 0;
+        std::uint32_t page_base = 0, start = 0;
+    };
+    std::optional<GraphicsLayout> graphics_layout() const;
     void scan_out_graphics(Picture& picture) const;
+    // Calls `use(y, bytes)` for each scan line of the graphics picture, with
+    // its 2 x R1 bytes (gathered into `wrapped` where the line wraps in its bank).
+    template <typename Use>
+    void for_each_graphics_line(const GraphicsLayout& layout, std::uint8_t* wrapped, Use use) const;
     void scan_out_text(Picture& picture, std::uint64_t frame) const;
 
     // Past the card's memory, 32 KiB that no address decodes to, so that a

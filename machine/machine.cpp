@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
 
+#include "machine/detail/same_bytes.hpp"
 #include "machine/detail/services.hpp"
 #include "machine/host_wait.hpp"
 #include "machine/processor.hpp"
@@ -42,24 +40,6 @@ std::chrono::nanoseconds dots_duration(std::uint64_t dots, DotClock clock)
 }
 
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-// Whether two rows of a picture are alike. The browser's C library compares
-// a byte at a time where a row does not start on 4 bytes (every other row of
-// 90): there the row goes 16 bytes at a time.
-bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
-{
-#ifdef __wasm_simd128__
-    v128_t differing = wasm_i64x2_const(0, 0);
-    std::size_t at = 0;
-    for (; at + sizeof(v128_t) <= size; at += sizeof(v128_t))
-        differing = wasm_v128_or(differing, wasm_v128_xor(wasm_v128_load(a + at), wasm_v128_load(b + at)));
-    std::uint8_t rest = 0;
-    for (; at < size; ++at) rest |= a[at] ^ b[at];
-    return !wasm_v128_any_true(differing) && rest == 0;
-#else
-    return std::memcmp(a, b, size) == 0;
-#endif
-}
 
 }  // namespace
 
@@ -272,9 +252,7 @@ void Machine::hand_out_last_frame()
     });
     const bool text_mode = !card_.graphics() && card_.video_enabled();
     if (wanted) {
-        std::swap(picture_, last_picture_);
-        card_.scan_out(picture_, frames_finished_);
-        find_changed_rows();
+        scan_out_picture();
         if (text_mode) card_.read_text(text_, frames_finished_);
     } else {
         // Nothing scanned out: the rows count as changed against the last picture handed out.
@@ -293,17 +271,29 @@ void Machine::hand_out_last_frame()
     for (FrameObserver* observer : observers_) observer->on_frame(frame);
 }
 
-// Against the picture before, which the swap left in `last_picture_`.
+// A graphics picture of the last one's size is brought up to date in place,
+// in the scan lines whose bytes changed; any other is scanned out afresh and
+// compared with the last.
+void Machine::scan_out_picture()
+{
+    if (!picture_has_intense_ && card_.update_graphics(picture_, changed_rows_)) return;
+    card_.scan_out(fresh_picture_, frames_finished_);
+    find_changed_rows();
+    std::swap(picture_, fresh_picture_);
+    picture_has_intense_ = card_.video_enabled() && !card_.graphics();  // only text lights the intense level
+}
+
+// Of the fresh picture, against the last.
 void Machine::find_changed_rows()
 {
-    const auto rows = static_cast<std::size_t>(picture_.height);
+    const auto rows = static_cast<std::size_t>(fresh_picture_.height);
     changed_rows_.assign(rows, 1);
-    if (picture_.width != last_picture_.width || picture_.height != last_picture_.height) return;
+    if (fresh_picture_.width != picture_.width || fresh_picture_.height != picture_.height) return;
     const auto stride = static_cast<std::size_t>(picture_.stride);
     for (std::size_t row = 0; row < rows; ++row) {
         const std::size_t at = row * stride;
-        changed_rows_[row] = !same_bytes(&picture_.bits[at], &last_picture_.bits[at], stride) ||
-                             !same_bytes(&picture_.intense[at], &last_picture_.intense[at], stride);
+        changed_rows_[row] = !detail::same_bytes(&fresh_picture_.bits[at], &picture_.bits[at], stride) ||
+                             !detail::same_bytes(&fresh_picture_.intense[at], &picture_.intense[at], stride);
     }
 }
 

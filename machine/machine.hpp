@@ -179,6 +179,7 @@ private:
     void catch_up(std::uint64_t dots);
     void finish_frame();
     void hold_while_paused();
+    void scan_out_picture();
     void find_changed_rows();
     void start_frame(std::uint64_t start_dots);
     void pace_to(std::uint64_t dots);
@@ -206,9 +207,12 @@ private:
     Console console_;
     std::vector<FrameObserver*> observers_;
     std::vector<KeySource*> key_sources_;
-    // The frame's picture, and the frame before's to find the rows that
-    // changed: the scan-out writes into the older one, and they swap.
-    Picture picture_, last_picture_;
+    // The last frame's picture scanned out, whether it may have intense
+    // pixels (text's), and the next one to compare with it when it is not
+    // brought up to date in place.
+    Picture picture_;
+    bool picture_has_intense_ = false;
+    Picture fresh_picture_;
     std::vector<std::uint8_t> changed_rows_;
     TextScreen text_;
 

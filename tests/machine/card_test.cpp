@@ -130,4 +130,79 @@ TEST(ScanOut, ShowsPageOneAsTheRegistersLayItOut)
     EXPECT_EQ(picture.height, 350);
 }
 
+// What every front end relies on: a frame's picture is the card's scan-out at
+// its end, and its changed rows are exactly those that differ from the frame
+// before, whether the picture was brought up to date in place (graphics in
+// one layout) or scanned out afresh (a new layout, a page, video off, text).
+class ScanChecker : public machine::FrameObserver {
+public:
+    explicit ScanChecker(machine::Card& card) : card_(card) {}
+    bool wants_picture(std::uint64_t, bool) const override { return wanted; }
+    void on_frame(const machine::Frame& frame) override
+    {
+        ++frames;
+        if (!frame.scanned) return;
+        machine::Picture scanned;
+        card_.scan_out(scanned, frame.number);
+        EXPECT_EQ(frame.picture, scanned) << "frame " << frame.number;
+        const bool same_size = last_.width == scanned.width && last_.height == scanned.height;
+        for (int y = 0; y < scanned.height; ++y) {
+            const auto at = static_cast<std::size_t>(y * scanned.stride);
+            const bool differs = !same_size || !std::equal(&scanned.bits[at], &scanned.bits[at] + scanned.stride, &last_.bits[at]) ||
+                                 !std::equal(&scanned.intense[at], &scanned.intense[at] + scanned.stride, &last_.intense[at]);
+            EXPECT_EQ(frame.row_changed(y), differs) << "frame " << frame.number << ", row " << y;
+        }
+        last_ = scanned;
+    }
+    bool wanted = true;
+    int frames = 0;
+
+private:
+    machine::Card& card_;
+    machine::Picture last_;
+};
+
+TEST(ScanOut, AFramesChangedRowsAreExactlyThoseThatDiffer)
+{
+    test_support::TracedMachine pc;
+    ScanChecker checker(pc.card());
+    pc.pc().add_frame_observer(&checker);
+    const auto next_frame = [&] {
+        const int before = checker.frames;
+        while (checker.frames == before) pc::detail::advance(1'000);
+    };
+    graphics_mode();
+    next_frame();
+    for (int k = 0; k < 40; ++k) {
+        set_pixel(static_cast<std::int16_t>(k * 17 % 720), static_cast<std::int16_t>(k * 29 % 348));
+        if (k % 3 == 0) clear_pixel(static_cast<std::int16_t>(k * 5 % 720), static_cast<std::int16_t>(k * 29 % 348));
+        if (k == 10) write_register(13, 45);  // the start address: a new layout
+        if (k == 14) pc::port_write(card_port::mode_control, 0x2A);  // page 0 shown
+        if (k == 18) pc::port_write(card_port::mode_control, 0xA2);  // video off
+        if (k == 20) pc::port_write(card_port::mode_control, 0xAA);  // page 1 again
+        if (k == 24) checker.wanted = false;  // frames nobody looks at, and the first looked at after them
+        if (k == 27) checker.wanted = true;
+        if (k == 30) write_register(12, 4050 >> 8), write_register(13, 4050 & 0xFF);  // the top line wraps in its bank
+        if (k == 32) pc.card().memory()[0x8000 + 8150] = 0x5A;
+        if (k == 33) pc.card().memory()[0x8000 + 3] = 0xA5;  // past the wrap
+        if (k == 36) write_register(12, 0), write_register(13, 0);
+        next_frame();
+    }
+    // Text with intense cells in a picture of the graphics size, then
+    // graphics at once, with no frame of video off between.
+    text_mode();
+    write_register(6, 29);
+    write_register(9, 11);
+    std::fill_n(pc.card().memory(), 2 * 80 * 29, std::uint8_t{0x0F});
+    next_frame();
+    write_register(1, 45);
+    write_register(6, 87);
+    write_register(9, 3);
+    pc::port_write(card_port::mode_control, 0xAA);
+    set_pixel(1, 1);
+    next_frame();
+    next_frame();
+    pc.pc().remove_frame_observer(&checker);
+}
+
 }  // namespace
