@@ -54,16 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // picture is the scan-out afresh, and says which scan lines changed.
     if (card.graphics() && card.video_enabled() && !picture.bits.empty()) {
         machine::Picture updated = picture;
-        for (std::uint32_t byte = frame % 997; byte < machine::Card::memory_size; byte += 997) card.memory()[byte] ^= 0x5A;
+        for (std::uint32_t byte = frame % 997; byte < machine::Card::memory_size; byte += 997)
+            card.memory()[byte] ^= 0x5A;
         std::vector<std::uint8_t> changed;
-        check(card.update_graphics(updated, changed), "a graphics picture of the card's size is not brought up to date");
+        check(card.update_graphics(updated, changed), "a graphics picture of the card's size is not updated");
         machine::Picture fresh;
         card.scan_out(fresh, frame);
         check(updated == fresh, "a graphics picture brought up to date is not the scan-out afresh");
         for (int y = 0; y < fresh.height; ++y) {
             const auto line = static_cast<std::ptrdiff_t>(y * fresh.stride);
-            const bool differs = !std::equal(fresh.bits.begin() + line, fresh.bits.begin() + line + fresh.stride, picture.bits.begin() + line);
-            check((changed[static_cast<std::size_t>(y)] != 0) == differs, "a changed scan line is not the one that differs");
+            const auto bits = fresh.bits.begin() + line;
+            const bool differs = !std::equal(bits, bits + fresh.stride, picture.bits.begin() + line);
+            check((changed[static_cast<std::size_t>(y)] != 0) == differs, "a changed scan line is not one that differs");
         }
     }
 

@@ -193,6 +193,21 @@ bool Card::update_graphics(Picture& picture, std::vector<std::uint8_t>& changed)
 
 namespace {
 
+// Whether a character's glyph has no dot on any line.
+bool glyph_blank(std::uint8_t code)
+{
+    static const std::array<bool, character_count> blank = [] {
+        std::array<bool, character_count> table{};
+        for (int c = 0; c < character_count; ++c) {
+            const std::uint8_t* lines = character_rom[c];
+            const auto dark = [](std::uint8_t dots) { return dots == 0; };
+            table[static_cast<std::size_t>(c)] = std::all_of(lines, lines + glyph_lines, dark);
+        }
+        return table;
+    }();
+    return blank[code];
+}
+
 // Writes a scan line of both planes a cell of 9 dots at a time, the leftmost
 // dot in a byte's most significant bit.
 class DotWriter {
@@ -337,6 +352,7 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
     };
     std::array<Cell, 256> cells{};
     for (int row = 0; row < crtc_[crtc::vertical_displayed]; ++row) {
+        bool dark_row = true;  // no cell lights a dot
         for (int c = 0; c < characters; ++c) {
             const std::uint32_t address = cell_address(row, c);
             const std::uint32_t byte = (2 * address) & text_memory_mask;
@@ -348,6 +364,15 @@ void Card::scan_out_text(Picture& picture, std::uint64_t frame) const
             // Hidden, the glyph gives way to the background; the cursor keeps its own level.
             if (cell.look.blinks && !blink_shown) cell.look.foreground = cell.look.background;
             cell.planes = Planes(cell.look.foreground, cell.look.background);
+            dark_row = dark_row && !cell.cursor && cell.planes.lit_rest == 0 &&
+                       (cell.planes.lit_glyph == 0 || (glyph_blank(cell.code) && !cell.look.underline));
+        }
+        if (dark_row) {  // most rows of most screens: blank cells, no cursor
+            const auto offset = static_cast<std::size_t>(row * lines_per_row * picture.stride);
+            const auto size = static_cast<std::size_t>(lines_per_row * picture.stride);
+            std::fill_n(picture.bits.begin() + static_cast<std::ptrdiff_t>(offset), size, std::uint8_t{0});
+            std::fill_n(picture.intense.begin() + static_cast<std::ptrdiff_t>(offset), size, std::uint8_t{0});
+            continue;
         }
         for (int line = 0; line < lines_per_row; ++line) {
             const auto offset = static_cast<std::size_t>((row * lines_per_row + line) * picture.stride);

@@ -147,9 +147,12 @@ public:
         EXPECT_EQ(frame.picture, scanned) << "frame " << frame.number;
         const bool same_size = last_.width == scanned.width && last_.height == scanned.height;
         for (int y = 0; y < scanned.height; ++y) {
-            const auto at = static_cast<std::size_t>(y * scanned.stride);
-            const bool differs = !same_size || !std::equal(&scanned.bits[at], &scanned.bits[at] + scanned.stride, &last_.bits[at]) ||
-                                 !std::equal(&scanned.intense[at], &scanned.intense[at] + scanned.stride, &last_.intense[at]);
+            const auto at = static_cast<std::ptrdiff_t>(y * scanned.stride);
+            const auto row_differs = [&](const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& before) {
+                return !std::equal(now.begin() + at, now.begin() + at + scanned.stride, before.begin() + at);
+            };
+            const bool differs =
+                !same_size || row_differs(scanned.bits, last_.bits) || row_differs(scanned.intense, last_.intense);
             EXPECT_EQ(frame.row_changed(y), differs) << "frame " << frame.number << ", row " << y;
         }
         last_ = scanned;

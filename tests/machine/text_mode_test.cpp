@@ -231,8 +231,8 @@ TEST_P(TextAttribute, LightsGlyphUnderlineAndBackgroundAtTheirLevels)
 {
     const AttributeCase& c = GetParam();
     constexpr int row = 12, column = 40;
-    // A glyph without a 9th column and one with.
-    for (const std::uint8_t code : {letter_a, horizontal_line}) {
+    // A glyph without a 9th column, one with, and one without dots (its row else dark).
+    for (const std::uint8_t code : {letter_a, horizontal_line, space}) {
         SCOPED_TRACE(testing::Message() << "code " << std::hex << int(code) << "h");
         TextCard text;
         text.set_mode_control(c.mode_control);
