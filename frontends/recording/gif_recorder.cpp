@@ -63,10 +63,13 @@ Rectangle changed_rectangle(const std::vector<std::uint8_t>& before, const std::
     return changed;
 }
 
-// Where either the lit or the intense pixels differ.
-Rectangle changed_rectangle(const machine::Picture& before, const machine::Picture& after, const std::vector<std::uint8_t>& rows)
+// Where either the lit or the intense pixels differ; the intense ones only
+// where either picture may have any.
+Rectangle changed_rectangle(const machine::Picture& before, const machine::Picture& after, const std::vector<std::uint8_t>& rows,
+                            bool intense_pixels)
 {
     const Rectangle lit = changed_rectangle(before.bits, after.bits, after, rows);
+    if (!intense_pixels) return lit;
     const Rectangle intense = changed_rectangle(before.intense, after.intense, after, rows);
     if (lit.empty()) return intense;
     if (intense.empty()) return lit;
@@ -289,6 +292,8 @@ void GifRecorder::on_frame(const machine::Frame& frame)
     } else if (picture.width == pending_.width && picture.height == pending_.height) {
         return;
     }
+    // Only text lights the intense level (a view of the card's memory is taken as it comes).
+    pending_intense_ = frame.text != nullptr || views_.view() != RecordingView::card;
     if (views_.view() != RecordingView::card) {
         pending_ = picture;  // the same size: copied without a new allocation
         return;
@@ -342,7 +347,8 @@ void GifRecorder::put_frame(int delay)
     for (int y = 0; !fits && y < height_; ++y)
         if (rows_[static_cast<std::size_t>(y)] != 0) fit_row(pending_, y, fitted_);
     const machine::Picture& now = fits ? pending_ : fitted_;
-    Rectangle changed = first ? Rectangle{0, 0, width_, height_} : changed_rectangle(shown_, now, rows_);
+    Rectangle changed = first ? Rectangle{0, 0, width_, height_}
+                              : changed_rectangle(shown_, now, rows_, shown_intense_ || pending_intense_);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
     const int across = changed.right - changed.left;
@@ -367,8 +373,14 @@ void GifRecorder::put_frame(int delay)
     }
     encoder_.end_frame();
     write_out();
-    for (int y = 0; y < height_; ++y)
-        if (rows_[static_cast<std::size_t>(y)] != 0) fit_row(now, y, shown_);
+    // What is shown now differs from the frame only inside the rectangle.
+    for (int y = changed.top; y < changed.bottom; ++y) {
+        if (rows_[static_cast<std::size_t>(y)] == 0) continue;
+        const auto at = static_cast<std::ptrdiff_t>(y * now.stride + first_byte), bytes = static_cast<std::ptrdiff_t>(end_byte - first_byte);
+        std::copy_n(now.bits.begin() + at, bytes, shown_.bits.begin() + at);
+        std::copy_n(now.intense.begin() + at, bytes, shown_.intense.begin() + at);
+    }
+    shown_intense_ = pending_intense_;
     changed_.clear();
     written_width_ = pending_.width, written_height_ = pending_.height;
     ++frames_written_;

@@ -76,6 +76,7 @@ private:
     machine::Picture shown_;    // what a viewer shows after the frames written so far
     machine::Picture pending_;  // the next frame to write, once its delay is known, at its own size
     machine::Picture fitted_;   // the pending frame fitted to the recording, when of another size
+    bool shown_intense_ = false, pending_intense_ = false;  // whether either may have intense pixels
     ChangedRows changed_;       // the pending card picture's rows changed since the last frame written
     int written_width_ = 0, written_height_ = 0;  // the size of the pending picture last written
     std::vector<std::uint8_t> rows_;  // the rows of the frame being written that may differ from what is shown
