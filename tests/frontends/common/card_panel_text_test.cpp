@@ -45,9 +45,11 @@ TEST(CardPanelText, ListsTheRegistersThePortsTheBeamAndTheFigures)
     EXPECT_TRUE(has_line(lines, "visible 720 x 348, cells 4 lines"));
     // Every register once.
     for (int reg = 0; reg < 18; ++reg) {
-        const std::string name = "R" + std::to_string(reg) + " ";
+        // Appended rather than added up: GCC 12 warns of "R" + a string as an overlapping copy.
+        const std::string name = std::string("R").append(std::to_string(reg)).append(" ");
+        const std::string inside = std::string(" ").append(name);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.starts_with(name) || line.find(" " + name) != std::string::npos; }),
+                                [&](const std::string& line) { return line.starts_with(name) || line.find(inside) != std::string::npos; }),
                   1)
             << name;
     }
