@@ -94,7 +94,6 @@ void GifEncoder::begin_frame(std::vector<std::uint8_t>& out, const Frame& frame)
 void GifEncoder::clear_table()
 {
     std::fill_n(next_.begin(), free_code_ * palette_size, std::uint16_t{0});
-    std::fill_n(pair_.begin(), free_code_ * palette_size * palette_size, std::uint16_t{0});
     for (std::size_t code = 0; code < palette_size; ++code) chains_[code].assign(1, static_cast<std::uint16_t>(code));
     for (auto code = static_cast<std::size_t>(first_free_code); code < static_cast<std::size_t>(free_code_); ++code)
         chains_[code].clear();
@@ -122,10 +121,7 @@ inline void GifEncoder::step(int pixel)
     const int code = free_code_++;
     next_[static_cast<std::size_t>(entry)] = static_cast<std::uint16_t>(code);
     const auto at = static_cast<std::size_t>(code);
-    entry_of_[at] = static_cast<std::uint16_t>(entry);
-    // The string less its last pixel, and that pixel: two steps from its parent's parent.
-    const int parent = entry / palette_size;
-    const auto at_parent = static_cast<std::size_t>(parent);
+    const auto at_parent = static_cast<std::size_t>(entry / palette_size);  // the string less its last pixel
     // One pixel more of the run its parent ends in: the longest of its chain
     // (a longer one would have been the string matched); else a chain of its own.
     const bool longer_run = last_pixel_[at_parent] == pixel;
@@ -133,34 +129,21 @@ inline void GifEncoder::step(int pixel)
     run_length_[at] = longer_run ? static_cast<std::uint16_t>(run_length_[at_parent] + 1) : std::uint16_t{1};
     chain_of_[at] = longer_run ? chain_of_[at_parent] : static_cast<std::uint16_t>(code);
     chains_[chain_of_[at]].push_back(static_cast<std::uint16_t>(code));
-    if (parent >= first_free_code) {
-        const int grandparent_entry = entry_of_[at_parent];
-        pair_[static_cast<std::size_t>(grandparent_entry * palette_size + pixel)] = static_cast<std::uint16_t>(code);
-    }
 }
 
 void GifEncoder::put_pixels(const std::uint8_t* pixels, std::size_t count)
 {
     std::size_t i = 0;
     if (current_ < 0 && count > 0) current_ = pixels[i++];
-    while (i + 1 < count) {
-        const auto current = static_cast<std::size_t>(current_);
-        if (pixels[i] == last_pixel_[current]) {
+    while (i < count) {
+        if (pixels[i] == last_pixel_[static_cast<std::size_t>(current_)]) {
             const std::size_t more = run_from(pixels + i, count - i, pixels[i]);
             put_run(pixels[i], more);
             i += more;
             continue;
         }
-        const std::uint16_t two = pair_[static_cast<std::size_t>(current_ * palette_size * palette_size +
-                                                                  pixels[i] * palette_size + pixels[i + 1])];
-        if (two != 0) {
-            current_ = two;
-            i += 2;
-        } else {
-            step(pixels[i++]);
-        }
+        step(pixels[i++]);
     }
-    if (i < count) step(pixels[i]);
 }
 
 void GifEncoder::put_run(std::uint8_t index, std::size_t count)

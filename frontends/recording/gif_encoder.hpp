@@ -5,12 +5,12 @@
 //
 // The LZW coder is made for our four-colour frames: with four symbols a
 // string's code and the next pixel index a table of 4096 x 4 codes directly,
-// a second table takes two pixels in one step, and a run of one index (most
-// of a frame: the pixels left as they were) goes to the longest string
-// ending in such a run in one step; together several times faster than the
-// hash table a general encoder keeps for 256 symbols. It codes exactly as
-// giflib's encoder does (the same code widths, a clear code when the table
-// is full), so a recording's bytes are what giflib made of the same frames.
+// and a run of one index (most of a frame: the pixels left as they were)
+// goes to the longest string ending in such a run in one step; together
+// several times faster than the hash table a general encoder keeps for 256
+// symbols. It codes exactly as giflib's encoder does (the same code widths,
+// a clear code when the table is full), so a recording's bytes are what
+// giflib made of the same frames.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +57,8 @@ private:
     void step(int pixel);
 
     std::vector<std::uint8_t>* out_ = nullptr;
-    // next_[code * 4 + pixel]: the code of that string and pixel, 0 for none;
-    // pair_[code * 16 + first * 4 + second], of the string and two pixels.
+    // next_[code * 4 + pixel]: the code of that string and pixel, 0 for none.
     std::vector<std::uint16_t> next_ = std::vector<std::uint16_t>((code_limit + 1) * palette_size);
-    std::vector<std::uint16_t> pair_ = std::vector<std::uint16_t>((code_limit + 1) * palette_size * palette_size);
-    // For each code given, the entry of next_ it is in: its string less the last pixel, and the pixel.
-    std::vector<std::uint16_t> entry_of_ = std::vector<std::uint16_t>(code_limit + 1);
     // A string's last pixel and how many pixels of that index it ends in.
     // The strings that differ only in how long that run is form a chain,
     // given one pixel longer at a time: chains_[head][length - 1], the head
