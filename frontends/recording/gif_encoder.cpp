@@ -1,7 +1,6 @@
 #include "frontends/recording/gif_encoder.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace frontends {
 
@@ -15,21 +14,6 @@ void put_word(std::vector<std::uint8_t>& out, int value)
 
 constexpr int code_size = 2;         // the bits of a palette index, the smallest LZW starts from
 constexpr std::uint8_t longest_block = 255;  // data sub-blocks hold 255 bytes at most
-
-// How many pixels from `pixels` on are `index`, eight at a time.
-std::size_t run_from(const std::uint8_t* pixels, std::size_t count, std::uint8_t index)
-{
-    const std::uint64_t eight = index * 0x0101010101010101u;
-    std::size_t length = 0;
-    for (; length + 8 <= count; length += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels + length, 8);
-        if (const std::uint64_t differs = word ^ eight; differs != 0)
-            return length + static_cast<std::size_t>(__builtin_ctzll(differs) / 8);
-    }
-    while (length < count && pixels[length] == index) ++length;
-    return length;
-}
 
 }  // namespace
 
@@ -129,21 +113,6 @@ inline void GifEncoder::step(int pixel)
     run_length_[at] = longer_run ? static_cast<std::uint16_t>(run_length_[at_parent] + 1) : std::uint16_t{1};
     chain_of_[at] = longer_run ? chain_of_[at_parent] : static_cast<std::uint16_t>(code);
     chains_[chain_of_[at]].push_back(static_cast<std::uint16_t>(code));
-}
-
-void GifEncoder::put_pixels(const std::uint8_t* pixels, std::size_t count)
-{
-    std::size_t i = 0;
-    if (current_ < 0 && count > 0) current_ = pixels[i++];
-    while (i < count) {
-        if (pixels[i] == last_pixel_[static_cast<std::size_t>(current_)]) {
-            const std::size_t more = run_from(pixels + i, count - i, pixels[i]);
-            put_run(pixels[i], more);
-            i += more;
-            continue;
-        }
-        step(pixels[i++]);
-    }
 }
 
 void GifEncoder::put_run(std::uint8_t index, std::size_t count)

@@ -36,10 +36,9 @@ public:
     void header(std::vector<std::uint8_t>& out, int width, int height, std::uint8_t aspect,
                 const std::array<Colour, palette_size>& palette) const;
     void loop_forever(std::vector<std::uint8_t>& out) const;
-    // A frame, its pixels given row by row (indices below palette_size), in
-    // all width x height of them, before end_frame.
+    // A frame, its pixels given row by row (indices below palette_size) as
+    // runs of one index, in all width x height of them, before end_frame.
     void begin_frame(std::vector<std::uint8_t>& out, const Frame& frame);
-    void put_pixels(const std::uint8_t* pixels, std::size_t count);
     // `count` pixels of one index.
     void put_run(std::uint8_t index, std::size_t count);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>
@@ -83,25 +84,16 @@ Rectangle changed_rectangle(const machine::Picture& before, const machine::Pictu
 constexpr std::uint8_t unchanged = 3;
 static_assert(GifEncoder::palette_size == 4);
 
-// Each bit of a byte as a byte of its own, 0 or 1, the leftmost pixel first.
-constexpr auto bytes_of_bits = [] {
-    std::array<std::array<std::uint8_t, 8>, 256> table{};
-    for (int byte = 0; byte < 256; ++byte)
-        for (int pixel = 0; pixel < 8; ++pixel) table[byte][pixel] = (byte >> (7 - pixel)) & 1;
-    return table;
-}();
-
-// The palette indices of a byte's eight pixels, one a byte, the leftmost
-// first (a lit pixel 1, 2 if intense, 0 if dark).
-std::uint64_t indices_of(std::uint8_t lit_bits, std::uint8_t intense_bits)
+// Eight bytes of a row of a plane from its byte `at` on, as a word with the
+// leftmost pixel in its top bit; zero past the row's `end`.
+std::uint64_t word_of(const std::vector<std::uint8_t>& plane, std::size_t at, std::size_t end)
 {
-    std::uint64_t lit = 0, intense = 0;
-    std::memcpy(&lit, bytes_of_bits[lit_bits].data(), 8);
-    std::memcpy(&intense, bytes_of_bits[intense_bits].data(), 8);
-    return lit + (lit & intense);  // no byte carries into the next
+    std::uint64_t word = 0;
+    if (at + 8 <= end) std::memcpy(&word, plane.data() + at, 8);
+    else if (at < end) std::memcpy(&word, plane.data() + at, end - at);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
 }
-
-constexpr std::uint64_t eight_unchanged = 0x0303030303030303u;
 
 // Whether row y's bytes `first` to `end` are the same in both pictures.
 bool row_unchanged(const machine::Picture& now, const machine::Picture& before, int y, int first, int end)
@@ -109,99 +101,6 @@ bool row_unchanged(const machine::Picture& now, const machine::Picture& before, 
     const auto at = static_cast<std::size_t>(y * now.stride + first), length = static_cast<std::size_t>(end - first);
     return std::memcmp(now.bits.data() + at, before.bits.data() + at, length) == 0 &&
            std::memcmp(now.intense.data() + at, before.intense.data() + at, length) == 0;
-}
-
-// How many bytes from `at` on, up to `end`, leave the index sent last,
-// `previous`, as it is, eight at a time: bytes of pixels that did not change
-// in either plane, and are all of that index unless it is the transparent one.
-std::size_t bytes_sent_as(std::uint8_t previous, const machine::Picture& now, const machine::Picture& before,
-                          std::size_t at, std::size_t end)
-{
-    // What the bits and the intense bits must be, where their masks say (a dark pixel's intense bit says nothing).
-    constexpr std::uint64_t all = ~std::uint64_t{0};
-    const std::uint64_t lit_mask = previous == unchanged ? 0 : all, lit = previous == 0 ? 0 : all;
-    const std::uint64_t intense_mask = previous == 1 || previous == 2 ? all : 0, intense = previous == 2 ? all : 0;
-    const auto leaves = [&](std::uint64_t now_lit, std::uint64_t was_lit, std::uint64_t now_intense, std::uint64_t was_intense) {
-        return (now_lit ^ was_lit) | (now_intense ^ was_intense) | ((now_lit ^ lit) & lit_mask) |
-               ((now_intense ^ intense) & intense_mask);
-    };
-    std::size_t length = 0;
-    for (; at + length + 8 <= end; length += 8) {
-        std::uint64_t words[4];
-        std::memcpy(&words[0], now.bits.data() + at + length, 8);
-        std::memcpy(&words[1], before.bits.data() + at + length, 8);
-        std::memcpy(&words[2], now.intense.data() + at + length, 8);
-        std::memcpy(&words[3], before.intense.data() + at + length, 8);
-        if (const std::uint64_t other = leaves(words[0], words[1], words[2], words[3]); other != 0)
-            return length + static_cast<std::size_t>(__builtin_ctzll(other) / 8);
-    }
-    for (; at + length < end; ++length) {
-        const std::size_t byte = at + length;
-        if ((leaves(now.bits[byte], before.bits[byte], now.intense[byte], before.intense[byte]) & 0xFF) != 0) break;
-    }
-    return length;
-}
-
-// Row y's pixels `left` to `right` (exclusive) as they are sent, into `out`
-// from its byte `left % 8` on: a pixel whose index changed in its own
-// index, an unchanged one transparent unless it continues the run of the
-// index just sent. `previous` is the index sent last, carried from row to
-// row. Whole bytes of unchanged pixels, most of a frame, are found eight at
-// a time and left out of `out`: they are put in `runs`, which the coder
-// takes in one step each.
-void put_sent_row(const machine::Picture& now, const machine::Picture& before, bool first, int y, int left, int right,
-                  std::uint8_t& previous, std::uint8_t* out, std::vector<SentRun>& runs)
-{
-    runs.clear();
-    std::uint8_t* const start = out;
-    const auto row = static_cast<std::size_t>(y * now.stride);
-    const int first_byte = left / 8, end_byte = (right + 7) / 8;
-    const int whole_from = (left + 7) / 8, whole_end = right / 8;  // the bytes wholly inside
-    for (int byte = first_byte; byte < end_byte; ++byte, out += 8) {
-        if (!first && byte >= whole_from && byte < whole_end) {
-            // Most of a frame: whole bytes that did not change, transparent or going on with a run.
-            const auto same = static_cast<int>(bytes_sent_as(previous, now, before, row + static_cast<std::size_t>(byte),
-                                                             row + static_cast<std::size_t>(whole_end)));
-            if (same != 0) runs.push_back({static_cast<int>(out - start), same * 8, previous});
-            out += same * 8;
-            byte += same;
-            if (byte == end_byte) break;
-        }
-        const std::size_t at = row + static_cast<std::size_t>(byte);
-        const std::uint8_t lit = now.bits[at], was_lit = before.bits[at];
-        // Where the index differs: lit or dark, or intense or not while lit.
-        const auto differs = first ? std::uint8_t{0xFF}
-                                   : static_cast<std::uint8_t>((lit ^ was_lit) | ((now.intense[at] ^ before.intense[at]) & lit & was_lit));
-        const int from = byte == first_byte ? left % 8 : 0, to = byte * 8 + 8 > right ? right - byte * 8 : 8;
-        const bool whole = from == 0 && to == 8;
-        const std::uint64_t indices = indices_of(lit, now.intense[at]);
-        if (whole && differs == 0) {
-            // The run of the index sent last goes on while the pixels are of it; then all transparent.
-            const std::uint64_t run = previous * 0x0101010101010101u, other = indices ^ run;
-            const int kept = other == 0 ? 64 : __builtin_ctzll(other) / 8 * 8;
-            const std::uint64_t mask = kept == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kept) - 1;
-            const std::uint64_t sent = (run & mask) | (eight_unchanged & ~mask);
-            std::memcpy(out, &sent, 8);
-            if (kept != 64) previous = unchanged;
-            continue;
-        }
-        if (whole && differs == 0xFF) {
-            std::memcpy(out, &indices, 8);
-            previous = static_cast<std::uint8_t>(indices >> 56);
-            continue;
-        }
-        const auto put = [&](int k) {
-            const auto pixel = static_cast<std::uint8_t>(indices >> (8 * k));
-            const std::uint8_t sent = (differs & (0x80 >> k)) != 0 || pixel == previous ? pixel : unchanged;
-            out[k] = sent;
-            previous = sent;
-        };
-        if (whole) {
-            for (int k = 0; k < 8; ++k) put(k);  // unrolled: most bytes that changed in part
-            continue;
-        }
-        for (int k = from; k < to; ++k) put(k);
-    }
 }
 
 // The header's pixel aspect byte, 64 times width over height less 15, for a
@@ -227,6 +126,69 @@ void fit_row(const machine::Picture& picture, int y, machine::Picture& fitted)
 }
 
 }  // namespace
+
+// The words of row y that hold pixels `left` to `right`, as masks of 64
+// pixels, the leftmost in the top bit: lit, intense, and changed (of another
+// palette index than what is shown: lit or dark, or intense or not while
+// lit). Without intense pixels in either picture their planes are not read.
+void SentRow::load(const machine::Picture& now, const machine::Picture& before, bool first, bool intense_pixels, int y,
+                   int left, int right)
+{
+    const auto row = static_cast<std::size_t>(y * now.stride), end = row + static_cast<std::size_t>(now.stride);
+    const std::size_t words = (static_cast<std::size_t>(now.width) + 63) / 64;
+    lit_.resize(words);
+    intense_.resize(words);
+    changed_.resize(words);
+    for (auto w = static_cast<std::size_t>(left / 64); w < static_cast<std::size_t>(right + 63) / 64; ++w) {
+        const std::size_t at = row + 8 * w;
+        const std::uint64_t lit = word_of(now.bits, at, end), was_lit = word_of(before.bits, at, end);
+        const std::uint64_t intense = intense_pixels ? word_of(now.intense, at, end) : 0;
+        const std::uint64_t was_intense = intense_pixels ? word_of(before.intense, at, end) : 0;
+        lit_[w] = lit;
+        intense_[w] = intense;
+        changed_[w] = first ? ~std::uint64_t{0} : (lit ^ was_lit) | ((intense ^ was_intense) & lit & was_lit);
+    }
+}
+
+// The first pixel from `from` on, before `end`, whose bit `mask(word)` sets; `end` if none.
+template <typename Mask>
+int SentRow::next(int from, int end, Mask mask) const
+{
+    auto w = static_cast<std::size_t>(from / 64);
+    std::uint64_t bits = mask(w) & (~std::uint64_t{0} >> (from % 64));
+    while (bits == 0) {
+        if (static_cast<int>(++w) * 64 >= end) return end;
+        bits = mask(w);
+    }
+    return std::min(end, static_cast<int>(w) * 64 + __builtin_clzll(bits));
+}
+
+// A pixel whose index changed is sent in it, and so is an unchanged one of
+// the index sent last, which keeps a run going; any other is transparent.
+// So a run of one index goes on while the pixels are of it, changed or not,
+// and transparent ones until a pixel changes.
+void SentRow::put_runs(int left, int right, std::uint8_t& previous, std::vector<SentRun>& runs) const
+{
+    runs.clear();
+    const auto bit = [](const std::vector<std::uint64_t>& mask, int x) {
+        return (mask[static_cast<std::size_t>(x / 64)] >> (63 - x % 64)) & 1;
+    };
+    const auto index_at = [&](int x) { return static_cast<std::uint8_t>(bit(lit_, x) + (bit(lit_, x) & bit(intense_, x))); };
+    // Where a run of each index ends: a pixel of another.
+    const auto other_than = [&](std::uint8_t index) {
+        return [&, index](std::size_t w) {
+            return index == 0 ? lit_[w] : index == 1 ? ~lit_[w] | intense_[w] : ~lit_[w] | ~intense_[w];
+        };
+    };
+    for (int x = left; x < right;) {
+        const int end = previous == unchanged ? next(x, right, [&](std::size_t w) { return changed_[w]; })
+                                              : next(x, right, other_than(previous));
+        if (end > x) runs.push_back({end - x, previous});
+        if (end == right) break;
+        x = end;
+        previous = previous == unchanged || bit(changed_, x) ? index_at(x) : unchanged;
+    }
+}
 
 void fit_picture(const machine::Picture& picture, int width, int height, machine::Picture& fitted)
 {
@@ -347,19 +309,16 @@ void GifRecorder::put_frame(int delay)
     for (int y = 0; !fits && y < height_; ++y)
         if (rows_[static_cast<std::size_t>(y)] != 0) fit_row(pending_, y, fitted_);
     const machine::Picture& now = fits ? pending_ : fitted_;
-    Rectangle changed = first ? Rectangle{0, 0, width_, height_}
-                              : changed_rectangle(shown_, now, rows_, shown_intense_ || pending_intense_);
+    const bool intense_pixels = shown_intense_ || pending_intense_;
+    Rectangle changed = first ? Rectangle{0, 0, width_, height_} : changed_rectangle(shown_, now, rows_, intense_pixels);
     if (changed.empty()) changed = {0, 0, 1, 1};  // a frame needs a pixel; this one repeats what is shown
 
     const int across = changed.right - changed.left;
     encoder_.begin_frame(bytes_, {changed.left * block_width_, changed.top * block_height_, across * block_width_,
                                   (changed.bottom - changed.top) * block_height_, delay,
                                   first ? std::nullopt : std::optional<std::uint8_t>(unchanged)});
-    // The rectangle's pixels within whole bytes of the pictures, from `skip` on.
+    // The bytes of the pictures that hold the rectangle's pixels.
     const int first_byte = changed.left / 8, end_byte = (changed.right + 7) / 8;
-    const auto skip = static_cast<std::size_t>(changed.left % 8);
-    sent_.resize(static_cast<std::size_t>((end_byte - first_byte) * 8));
-    if (block_width_ != 1) row_.resize(sent_.size() * static_cast<std::size_t>(block_width_));
     std::uint8_t previous = unchanged;
     const std::size_t sent_width = static_cast<std::size_t>(across * block_width_);
     for (int y = changed.top; y < changed.bottom; ++y) {
@@ -368,15 +327,18 @@ void GifRecorder::put_frame(int delay)
             for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_run(unchanged, sent_width);
             continue;
         }
-        put_sent_row(now, shown_, first, y, changed.left, changed.right, previous, sent_.data(), runs_);
-        for (int repeat = 0; repeat < block_height_; ++repeat) put_sent_pixels(skip, skip + static_cast<std::size_t>(across));
+        sent_row_.load(now, shown_, first, intense_pixels, y, changed.left, changed.right);
+        sent_row_.put_runs(changed.left, changed.right, previous, runs_);
+        for (int repeat = 0; repeat < block_height_; ++repeat)
+            for (const SentRun& run : runs_) encoder_.put_run(run.index, static_cast<std::size_t>(run.length * block_width_));
     }
     encoder_.end_frame();
     write_out();
     // What is shown now differs from the frame only inside the rectangle.
     for (int y = changed.top; y < changed.bottom; ++y) {
         if (rows_[static_cast<std::size_t>(y)] == 0) continue;
-        const auto at = static_cast<std::ptrdiff_t>(y * now.stride + first_byte), bytes = static_cast<std::ptrdiff_t>(end_byte - first_byte);
+        const auto at = static_cast<std::ptrdiff_t>(y * now.stride + first_byte);
+        const auto bytes = static_cast<std::ptrdiff_t>(end_byte - first_byte);
         std::copy_n(now.bits.begin() + at, bytes, shown_.bits.begin() + at);
         std::copy_n(now.intense.begin() + at, bytes, shown_.intense.begin() + at);
     }
@@ -384,29 +346,6 @@ void GifRecorder::put_frame(int delay)
     changed_.clear();
     written_width_ = pending_.width, written_height_ = pending_.height;
     ++frames_written_;
-}
-
-// The sent row's pixels `from` to `end`, each widened to the shape's block:
-// the runs in one step each, the pixels between them as they are.
-void GifRecorder::put_sent_pixels(std::size_t from, std::size_t end)
-{
-    const auto block = static_cast<std::size_t>(block_width_);
-    const auto put_between = [&](std::size_t to) {
-        if (to <= from) return;
-        const std::uint8_t* pixels = sent_.data() + from;
-        if (block != 1) {
-            for (std::size_t x = 0; x < to - from; ++x) std::fill_n(row_.data() + x * block, block, pixels[x]);
-            pixels = row_.data();
-        }
-        encoder_.put_pixels(pixels, (to - from) * block);
-    };
-    for (const SentRun& run : runs_) {
-        const auto at = static_cast<std::size_t>(run.from), length = static_cast<std::size_t>(run.length);
-        put_between(at);
-        encoder_.put_run(run.index, length * block);
-        from = at + length;
-    }
-    put_between(end);
 }
 
 ErrorOr<void> GifRecorder::finish()

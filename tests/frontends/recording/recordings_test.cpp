@@ -403,8 +403,7 @@ TEST(GifRecording, FramesThatChangeSomeRowsGiveEveryPictureShown)
 // whatever they are: noise that fills the code table again and again (code
 // widths up to 12 bits, clear codes), runs far longer than the longest
 // string of their index, and runs of every index ended at every length,
-// given in pieces of any size as rows are, and runs given as runs: after
-// strings of every kind, as the recorder gives a row's unchanged pixels.
+// each given whole or in two pieces, as the rows of a frame cut them.
 TEST(GifEncoder, PixelsComeBackAsPut)
 {
     struct Case {
@@ -449,19 +448,15 @@ TEST(GifEncoder, PixelsComeBackAsPut)
         std::vector<std::uint8_t> bytes;
         encoder.header(bytes, c.width, c.height, 0, {});
         encoder.begin_frame(bytes, {0, 0, c.width, c.height, 7, std::nullopt});
+        // Each run whole, or cut in two, as rows cut them.
         std::mt19937 random(19);
         for (std::size_t at = 0; at < pixels.size();) {
             const auto same = static_cast<std::size_t>(
                 std::find_if(pixels.begin() + static_cast<std::ptrdiff_t>(at), pixels.end(),
                              [&](std::uint8_t pixel) { return pixel != pixels[at]; }) -
                 pixels.begin()) - at;
-            if (same > 1 && random() % 2 == 0) {
-                encoder.put_run(pixels[at], same);
-                at += same;
-                continue;
-            }
-            const std::size_t piece = std::min<std::size_t>(random() % 3000 + 1, pixels.size() - at);
-            encoder.put_pixels(pixels.data() + at, piece);
+            const std::size_t piece = same > 1 && random() % 2 == 0 ? random() % (same - 1) + 1 : same;
+            encoder.put_run(pixels[at], piece);
             at += piece;
         }
         encoder.end_frame();
