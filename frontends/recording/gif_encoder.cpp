@@ -21,10 +21,11 @@ GifEncoder::GifEncoder()
 {
     for (int index = 0; index < palette_size; ++index) {
         const auto code = static_cast<std::size_t>(index);
-        last_pixel_[code] = static_cast<std::uint8_t>(index);
+        last_pixel_[code] = static_cast<std::uint16_t>(index);
         run_length_[code] = 1;
         chain_of_[code] = static_cast<std::uint16_t>(index);
         chains_[code].reserve(code_limit);
+        longest_[code] = {static_cast<std::uint16_t>(index), 1};
     }
     last_pixel_[clear_code] = last_pixel_[end_code] = palette_size;  // never a string's
     clear_table();
@@ -78,7 +79,10 @@ void GifEncoder::begin_frame(std::vector<std::uint8_t>& out, const Frame& frame)
 void GifEncoder::clear_table()
 {
     std::fill_n(next_.begin(), free_code_ * palette_size, std::uint16_t{0});
-    for (std::size_t code = 0; code < palette_size; ++code) chains_[code].assign(1, static_cast<std::uint16_t>(code));
+    for (std::size_t code = 0; code < palette_size; ++code) {
+        chains_[code].assign(1, static_cast<std::uint16_t>(code));
+        longest_[code] = {static_cast<std::uint16_t>(code), 1};
+    }
     for (auto code = static_cast<std::size_t>(first_free_code); code < static_cast<std::size_t>(free_code_); ++code)
         chains_[code].clear();
     free_code_ = first_free_code;
@@ -86,50 +90,58 @@ void GifEncoder::clear_table()
     width_limit_ = 1 << code_width_;
 }
 
-// One pixel on from the current string: the longer string, or its code sent
-// and a new one started from the pixel.
-inline void GifEncoder::step(int pixel)
+// The string `current` sent, and the string of it and `pixel` given the
+// next code: the string from here on is `pixel`.
+inline int GifEncoder::add_string(int current, int pixel)
 {
-    const int entry = current_ * palette_size + pixel;
-    if (next_[static_cast<std::size_t>(entry)] != 0) {
-        current_ = next_[static_cast<std::size_t>(entry)];
-        return;
-    }
-    put_code(current_);
-    current_ = pixel;
+    put_code(current);
     if (free_code_ >= code_limit) {
         put_code(clear_code);
         clear_table();
-        return;
+        return pixel;
     }
     const int code = free_code_++;
-    next_[static_cast<std::size_t>(entry)] = static_cast<std::uint16_t>(code);
-    const auto at = static_cast<std::size_t>(code);
-    const auto at_parent = static_cast<std::size_t>(entry / palette_size);  // the string less its last pixel
+    const auto parent = static_cast<std::size_t>(current), at = static_cast<std::size_t>(code);
+    next_[parent * palette_size + static_cast<std::size_t>(pixel)] = static_cast<std::uint16_t>(code);
     // One pixel more of the run its parent ends in: the longest of its chain
     // (a longer one would have been the string matched); else a chain of its own.
-    const bool longer_run = last_pixel_[at_parent] == pixel;
-    last_pixel_[at] = static_cast<std::uint8_t>(pixel);
-    run_length_[at] = longer_run ? static_cast<std::uint16_t>(run_length_[at_parent] + 1) : std::uint16_t{1};
-    chain_of_[at] = longer_run ? chain_of_[at_parent] : static_cast<std::uint16_t>(code);
+    const bool longer_run = last_pixel_[parent] == pixel;
+    last_pixel_[at] = static_cast<std::uint16_t>(pixel);
+    run_length_[at] = longer_run ? static_cast<std::uint16_t>(run_length_[parent] + 1) : std::uint16_t{1};
+    chain_of_[at] = longer_run ? chain_of_[parent] : static_cast<std::uint16_t>(code);
     chains_[chain_of_[at]].push_back(static_cast<std::uint16_t>(code));
+    longest_[chain_of_[at]] = {static_cast<std::uint16_t>(code), run_length_[at]};
+    return pixel;
 }
 
+// The string so far is held here while the run lasts.
 void GifEncoder::put_run(std::uint8_t index, std::size_t count)
 {
-    if (current_ < 0 && count > 0) current_ = index, --count;
+    int current = current_;
+    if (current < 0 && count > 0) current = index, --count;
     while (count > 0) {
-        if (const auto current = static_cast<std::size_t>(current_); last_pixel_[current] == index) {
-            const std::vector<std::uint16_t>& chain = chains_[chain_of_[current]];
-            const std::size_t length = run_length_[current];
-            const std::size_t taken = std::min(count, chain.size() - length);
-            current_ = chain[length + taken - 1];
-            count -= taken;
-            if (count == 0) return;
+        const auto at = static_cast<std::size_t>(current);
+        if (last_pixel_[at] == index) {
+            // As far along the chain of its run as the run goes; past the
+            // chain's end there is no longer string.
+            const std::size_t head = chain_of_[at], length = run_length_[at];
+            const Longest longest = longest_[head];
+            if (const std::size_t further = longest.run_length - length; count < further) {
+                current = chains_[head][length + count - 1];
+                break;
+            }
+            current = longest.code;
+            count -= longest.run_length - length;
+            if (count == 0) break;
+        } else if (const std::uint16_t longer = next_[at * palette_size + index]; longer != 0) {
+            current = longer;
+            --count;
+            continue;
         }
-        step(index);  // one past the longest string there is: a new code
+        current = add_string(current, index);
         --count;
     }
+    current_ = current;
 }
 
 // The codes' bytes go out in sub-blocks, each after its length.

@@ -53,7 +53,7 @@ private:
 
     void put_code(int code);
     void clear_table();
-    void step(int pixel);
+    int add_string(int current, int pixel);
 
     std::vector<std::uint8_t>* out_ = nullptr;
     // next_[code * 4 + pixel]: the code of that string and pixel, 0 for none.
@@ -63,10 +63,16 @@ private:
     // given one pixel longer at a time: chains_[head][length - 1], the head
     // the chain's shortest; so a run goes on to the longest string there is
     // in one step, whatever went before it.
-    std::vector<std::uint8_t> last_pixel_ = std::vector<std::uint8_t>(code_limit + 1);
+    // (16 bits, so that a store to it is not taken to change the other members.)
+    std::vector<std::uint16_t> last_pixel_ = std::vector<std::uint16_t>(code_limit + 1);
     std::vector<std::uint16_t> run_length_ = std::vector<std::uint16_t>(code_limit + 1);
     std::vector<std::uint16_t> chain_of_ = std::vector<std::uint16_t>(code_limit + 1);
     std::vector<std::vector<std::uint16_t>> chains_ = std::vector<std::vector<std::uint16_t>>(code_limit + 1);
+    // Each chain's longest string, by its head: where most runs go, a load nearer than the chain.
+    struct Longest {
+        std::uint16_t code, run_length;
+    };
+    std::vector<Longest> longest_ = std::vector<Longest>(code_limit + 1);
     int current_ = -1;  // the code of the string seen so far; -1 before a frame's first pixel
     int free_code_ = first_free_code;
     int code_width_ = 3;
