@@ -103,6 +103,47 @@ bool row_unchanged(const machine::Picture& now, const machine::Picture& before, 
            std::memcmp(now.intense.data() + at, before.intense.data() + at, length) == 0;
 }
 
+// Row y's pixels `left` to `right` (exclusive) as they are sent, as runs of
+// one index into `runs`; `previous` is the index sent last, carried from row
+// to row. A pixel whose index changed (lit or dark, or intense or not while
+// lit) is sent in it, and so is an unchanged one of the index sent last,
+// which keeps a run going; any other is transparent. So a run of one index
+// goes on while the pixels are of it, changed or not, and a transparent one
+// until a pixel changes: each run ends at the first set bit of a mask, found
+// 64 pixels at a time. Every pixel of the `first` frame counts as changed;
+// without `intense_pixels` in either picture their intense planes are not read.
+void put_sent_runs(const machine::Picture& now, const machine::Picture& before, bool first, bool intense_pixels, int y,
+                   int left, int right, std::uint8_t& previous, std::vector<SentRun>& runs)
+{
+    runs.clear();
+    const auto row = static_cast<std::size_t>(y * now.stride), end = row + static_cast<std::size_t>(now.stride);
+    int start = left;  // of the run of `previous` under way
+    for (int word = left / 64; word * 64 < right; ++word) {
+        const std::size_t at = row + 8 * static_cast<std::size_t>(word);
+        const std::uint64_t lit = word_of(now.bits, at, end), was_lit = word_of(before.bits, at, end);
+        const std::uint64_t intense = intense_pixels ? word_of(now.intense, at, end) : 0;
+        const std::uint64_t was_intense = intense_pixels ? word_of(before.intense, at, end) : 0;
+        const std::uint64_t changed = first ? ~std::uint64_t{0} : (lit ^ was_lit) | ((intense ^ was_intense) & lit & was_lit);
+        for (int x = std::max(left, word * 64);;) {
+            // Where the run under way ends: a changed pixel, or one of another index.
+            const std::uint64_t ends = previous == unchanged ? changed
+                                       : previous == 0       ? lit
+                                       : previous == 1       ? ~lit | intense
+                                                             : ~lit | ~intense;
+            const std::uint64_t ahead = ends & (~std::uint64_t{0} >> (x % 64));
+            if (ahead == 0) break;
+            x = word * 64 + __builtin_clzll(ahead);
+            if (x >= right) break;
+            if (x > start) runs.push_back({x - start, previous});
+            start = x;
+            const std::uint64_t pixel = std::uint64_t{1} << (63 - x % 64);
+            const auto index = static_cast<std::uint8_t>((lit & pixel ? 1 : 0) + (lit & intense & pixel ? 1 : 0));
+            previous = previous == unchanged || (changed & pixel) != 0 ? index : unchanged;
+        }
+    }
+    if (right > start) runs.push_back({right - start, previous});
+}
+
 // The header's pixel aspect byte, 64 times width over height less 15, for a
 // pixel `across` wide and `down` tall.
 std::uint8_t aspect_byte(double across, double down) { return static_cast<std::uint8_t>(std::lround(across * 64 / down - 15)); }
@@ -126,69 +167,6 @@ void fit_row(const machine::Picture& picture, int y, machine::Picture& fitted)
 }
 
 }  // namespace
-
-// The words of row y that hold pixels `left` to `right`, as masks of 64
-// pixels, the leftmost in the top bit: lit, intense, and changed (of another
-// palette index than what is shown: lit or dark, or intense or not while
-// lit). Without intense pixels in either picture their planes are not read.
-void SentRow::load(const machine::Picture& now, const machine::Picture& before, bool first, bool intense_pixels, int y,
-                   int left, int right)
-{
-    const auto row = static_cast<std::size_t>(y * now.stride), end = row + static_cast<std::size_t>(now.stride);
-    const std::size_t words = (static_cast<std::size_t>(now.width) + 63) / 64;
-    lit_.resize(words);
-    intense_.resize(words);
-    changed_.resize(words);
-    for (auto w = static_cast<std::size_t>(left / 64); w < static_cast<std::size_t>(right + 63) / 64; ++w) {
-        const std::size_t at = row + 8 * w;
-        const std::uint64_t lit = word_of(now.bits, at, end), was_lit = word_of(before.bits, at, end);
-        const std::uint64_t intense = intense_pixels ? word_of(now.intense, at, end) : 0;
-        const std::uint64_t was_intense = intense_pixels ? word_of(before.intense, at, end) : 0;
-        lit_[w] = lit;
-        intense_[w] = intense;
-        changed_[w] = first ? ~std::uint64_t{0} : (lit ^ was_lit) | ((intense ^ was_intense) & lit & was_lit);
-    }
-}
-
-// The first pixel from `from` on, before `end`, whose bit `mask(word)` sets; `end` if none.
-template <typename Mask>
-int SentRow::next(int from, int end, Mask mask) const
-{
-    auto w = static_cast<std::size_t>(from / 64);
-    std::uint64_t bits = mask(w) & (~std::uint64_t{0} >> (from % 64));
-    while (bits == 0) {
-        if (static_cast<int>(++w) * 64 >= end) return end;
-        bits = mask(w);
-    }
-    return std::min(end, static_cast<int>(w) * 64 + __builtin_clzll(bits));
-}
-
-// A pixel whose index changed is sent in it, and so is an unchanged one of
-// the index sent last, which keeps a run going; any other is transparent.
-// So a run of one index goes on while the pixels are of it, changed or not,
-// and transparent ones until a pixel changes.
-void SentRow::put_runs(int left, int right, std::uint8_t& previous, std::vector<SentRun>& runs) const
-{
-    runs.clear();
-    const auto bit = [](const std::vector<std::uint64_t>& mask, int x) {
-        return (mask[static_cast<std::size_t>(x / 64)] >> (63 - x % 64)) & 1;
-    };
-    const auto index_at = [&](int x) { return static_cast<std::uint8_t>(bit(lit_, x) + (bit(lit_, x) & bit(intense_, x))); };
-    // Where a run of each index ends: a pixel of another.
-    const auto other_than = [&](std::uint8_t index) {
-        return [&, index](std::size_t w) {
-            return index == 0 ? lit_[w] : index == 1 ? ~lit_[w] | intense_[w] : ~lit_[w] | ~intense_[w];
-        };
-    };
-    for (int x = left; x < right;) {
-        const int end = previous == unchanged ? next(x, right, [&](std::size_t w) { return changed_[w]; })
-                                              : next(x, right, other_than(previous));
-        if (end > x) runs.push_back({end - x, previous});
-        if (end == right) break;
-        x = end;
-        previous = previous == unchanged || bit(changed_, x) ? index_at(x) : unchanged;
-    }
-}
 
 void fit_picture(const machine::Picture& picture, int width, int height, machine::Picture& fitted)
 {
@@ -327,8 +305,7 @@ void GifRecorder::put_frame(int delay)
             for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_run(unchanged, sent_width);
             continue;
         }
-        sent_row_.load(now, shown_, first, intense_pixels, y, changed.left, changed.right);
-        sent_row_.put_runs(changed.left, changed.right, previous, runs_);
+        put_sent_runs(now, shown_, first, intense_pixels, y, changed.left, changed.right, previous, runs_);
         for (int repeat = 0; repeat < block_height_; ++repeat)
             for (const SentRun& run : runs_) encoder_.put_run(run.index, static_cast<std::size_t>(run.length * block_width_));
     }

@@ -26,26 +26,6 @@ struct SentRun {
     std::uint8_t index;
 };
 
-// A row of a frame as the recorder sends it: its pixels as masks of 64 a
-// word, and the runs of one index they make.
-class SentRow {
-public:
-    // Pixels `left` to `right` (exclusive) of row y of `now` against what is
-    // shown, `before`; every pixel changed in the `first` frame.
-    // `intense_pixels`: either picture may have some.
-    void load(const machine::Picture& now, const machine::Picture& before, bool first, bool intense_pixels, int y,
-              int left, int right);
-    // Those pixels as runs, into `runs`.
-    // `previous` is the index sent last, carried from row to row.
-    void put_runs(int left, int right, std::uint8_t& previous, std::vector<SentRun>& runs) const;
-
-private:
-    template <typename Mask>
-    int next(int from, int end, Mask mask) const;
-
-    std::vector<std::uint64_t> lit_, intense_, changed_;
-};
-
 class GifRecorder : public machine::FrameObserver {
 public:
     // The card view's size in the card's pixels holds both of its pictures,
@@ -88,7 +68,6 @@ private:
     int block_width_ = 1, block_height_ = 1;  // GIF pixels for each card pixel
     GifEncoder encoder_;
     std::vector<std::uint8_t> bytes_;  // coded and not yet written
-    SentRow sent_row_;
     std::vector<SentRun> runs_;  // of the row being sent
     std::optional<Error> failure_;  // the first write that failed; nothing is written after it
     machine::Picture shown_;    // what a viewer shows after the frames written so far
