@@ -75,7 +75,8 @@ void GifEncoder::begin_frame(std::vector<std::uint8_t>& out, const Frame& frame)
     put_code(clear_code);  // so that a decoder starts from a clear table too
 }
 
-// Only the rows of the codes given so far can hold anything.
+// Only the rows of the codes given so far can hold anything; a code's chain
+// is emptied when the code is given again.
 void GifEncoder::clear_table()
 {
     std::fill_n(next_.begin(), free_code_ * palette_size, std::uint16_t{0});
@@ -83,8 +84,6 @@ void GifEncoder::clear_table()
         chains_[code].assign(1, static_cast<std::uint16_t>(code));
         longest_[code] = {static_cast<std::uint16_t>(code), 1};
     }
-    for (auto code = static_cast<std::size_t>(first_free_code); code < static_cast<std::size_t>(free_code_); ++code)
-        chains_[code].clear();
     free_code_ = first_free_code;
     code_width_ = code_size + 1;
     width_limit_ = 1 << code_width_;
@@ -109,6 +108,7 @@ inline int GifEncoder::add_string(int current, int pixel)
     last_pixel_[at] = static_cast<std::uint16_t>(pixel);
     run_length_[at] = longer_run ? static_cast<std::uint16_t>(run_length_[parent] + 1) : std::uint16_t{1};
     chain_of_[at] = longer_run ? chain_of_[parent] : static_cast<std::uint16_t>(code);
+    if (!longer_run) chains_[at].clear();
     chains_[chain_of_[at]].push_back(static_cast<std::uint16_t>(code));
     longest_[chain_of_[at]] = {static_cast<std::uint16_t>(code), run_length_[at]};
     return pixel;
