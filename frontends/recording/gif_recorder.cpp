@@ -281,8 +281,10 @@ void GifRecorder::put_frame(int delay)
                        pending_.height != written_height_;
     rows_.assign(static_cast<std::size_t>(height_), whole);
     for (int y = 0; !whole && y < std::min(height_, pending_.height); ++y) rows_[static_cast<std::size_t>(y)] = changed_.row(y);
-    // A picture of another size than the recording's is fitted to it in those rows.
-    const bool fits = pending_.width == width_ && pending_.height == height_;
+    // A picture of another size than the recording's is fitted to it in those
+    // rows; one only shorter (graphics in a recording of text's height) is
+    // read as it is while the rows past its end cannot change.
+    const bool fits = pending_.width == width_ && (pending_.height == height_ || (!whole && pending_.height < height_));
     if (!fits && (fitted_.width != width_ || fitted_.height != height_)) fitted_.resize(width_, height_);
     for (int y = 0; !fits && y < height_; ++y)
         if (rows_[static_cast<std::size_t>(y)] != 0) fit_row(pending_, y, fitted_);
