@@ -126,12 +126,13 @@ void GifEncoder::put_run(std::uint8_t index, std::size_t count)
             // chain's end there is no longer string.
             const std::size_t head = chain_of_[at], length = run_length_[at];
             const Longest longest = longest_[head];
-            if (const std::size_t further = longest.run_length - length; count < further) {
+            const std::size_t further = longest.run_length - length;
+            if (count < further) {
                 current = chains_[head][length + count - 1];
                 break;
             }
             current = longest.code;
-            count -= longest.run_length - length;
+            count -= further;
             if (count == 0) break;
         } else if (const std::uint16_t longer = next_[at * palette_size + index]; longer != 0) {
             current = longer;

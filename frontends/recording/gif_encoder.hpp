@@ -58,12 +58,12 @@ private:
     std::vector<std::uint8_t>* out_ = nullptr;
     // next_[code * 4 + pixel]: the code of that string and pixel, 0 for none.
     std::vector<std::uint16_t> next_ = std::vector<std::uint16_t>((code_limit + 1) * palette_size);
-    // A string's last pixel and how many pixels of that index it ends in.
+    // A string's last pixel (16 bits, so that a store to it is not taken to
+    // change the other members) and how many pixels of that index it ends in.
     // The strings that differ only in how long that run is form a chain,
     // given one pixel longer at a time: chains_[head][length - 1], the head
     // the chain's shortest; so a run goes on to the longest string there is
     // in one step, whatever went before it.
-    // (16 bits, so that a store to it is not taken to change the other members.)
     std::vector<std::uint16_t> last_pixel_ = std::vector<std::uint16_t>(code_limit + 1);
     std::vector<std::uint16_t> run_length_ = std::vector<std::uint16_t>(code_limit + 1);
     std::vector<std::uint16_t> chain_of_ = std::vector<std::uint16_t>(code_limit + 1);
