@@ -1,6 +1,8 @@
 #include "frontends/recording/gif_encoder.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace frontends {
 
@@ -150,17 +152,20 @@ void GifEncoder::end_frame()
 {
     put_code(current_);
     put_code(end_code);
-    for (; bit_count_ > 0; bit_count_ -= 8, bits_ >>= 8) coded_.push_back(static_cast<std::uint8_t>(bits_));
+    for (; bit_count_ > 0; bit_count_ -= 8, bits_ >>= 8) {
+        coded_[coded_size_++] = static_cast<std::uint8_t>(bits_);
+        if (coded_size_ + 4 > coded_.size()) coded_.resize(2 * coded_.size());
+    }
     bit_count_ = 0;
     std::vector<std::uint8_t>& out = *out_;
-    for (std::size_t at = 0; at < coded_.size(); at += longest_block) {
-        const std::size_t length = std::min<std::size_t>(longest_block, coded_.size() - at);
+    for (std::size_t at = 0; at < coded_size_; at += longest_block) {
+        const std::size_t length = std::min<std::size_t>(longest_block, coded_size_ - at);
         out.push_back(static_cast<std::uint8_t>(length));
         out.insert(out.end(), coded_.begin() + static_cast<std::ptrdiff_t>(at),
                    coded_.begin() + static_cast<std::ptrdiff_t>(at + length));
     }
     out.push_back(0);  // the end of the image's data
-    coded_.clear();
+    coded_size_ = 0;
     out_ = nullptr;
 }
 
@@ -168,16 +173,18 @@ void GifEncoder::end_frame()
 // (and so every decoder) has it: after the code that comes just before.
 void GifEncoder::put_code(int code)
 {
-    bits_ |= static_cast<std::uint64_t>(code) << bit_count_;
-    bit_count_ += code_width_;
-    if (bit_count_ >= 32) {  // four bytes at once, the first code's bits first
-        const auto four = static_cast<std::uint32_t>(bits_);
-        const std::size_t at = coded_.size();
-        coded_.resize(at + 4);
-        for (std::size_t k = 0; k < 4; ++k) coded_[at + k] = static_cast<std::uint8_t>(four >> (8 * k));
-        bits_ >>= 32;
-        bit_count_ -= 32;
-    }
+    const std::uint64_t bits = bits_ | static_cast<std::uint64_t>(code) << bit_count_;
+    const int count = bit_count_ + code_width_;  // below 64
+    // Four bytes at once, the first code's bits first: stored every time and
+    // kept once all 32 bits are there, as a branch on that is hard to foresee.
+    std::uint32_t four = static_cast<std::uint32_t>(bits);
+    if constexpr (std::endian::native == std::endian::big) four = __builtin_bswap32(four);
+    std::memcpy(coded_.data() + coded_size_, &four, sizeof four);
+    const int full = count >> 5;
+    coded_size_ += 4 * static_cast<std::size_t>(full);
+    bits_ = bits >> (32 * full);
+    bit_count_ = count - 32 * full;
+    if (coded_size_ + 4 > coded_.size()) coded_.resize(2 * coded_.size());
     if (free_code_ >= width_limit_) width_limit_ = 1 << ++code_width_;
 }
 

@@ -79,7 +79,10 @@ private:
     int width_limit_ = 8;  // 1 << code_width_
     std::uint64_t bits_ = 0;
     int bit_count_ = 0;
-    std::vector<std::uint8_t> coded_;  // the frame's codes so far, to go out in sub-blocks
+    // The frame's codes so far, to go out in sub-blocks: the first
+    // `coded_size_` bytes, with room for four more always.
+    std::vector<std::uint8_t> coded_ = std::vector<std::uint8_t>(4096);
+    std::size_t coded_size_ = 0;
 };
 
 }  // namespace frontends
