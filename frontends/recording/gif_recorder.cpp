@@ -124,13 +124,12 @@ void put_sent_runs(const machine::Picture& now, const machine::Picture& before, 
         const std::uint64_t intense = intense_pixels ? word_of(now.intense, at, end) : 0;
         const std::uint64_t was_intense = intense_pixels ? word_of(before.intense, at, end) : 0;
         const std::uint64_t changed = first ? ~std::uint64_t{0} : (lit ^ was_lit) | ((intense ^ was_intense) & lit & was_lit);
+        // Where a run of each index ends: a pixel of another, or for the
+        // unchanged index a changed pixel. Looked up, not chosen by branches
+        // that are hard to foresee.
+        const std::array<std::uint64_t, GifEncoder::palette_size> ends{lit, ~lit | intense, ~lit | ~intense, changed};
         for (int x = std::max(left, word * 64);;) {
-            // Where the run under way ends: a changed pixel, or one of another index.
-            const std::uint64_t ends = previous == unchanged ? changed
-                                       : previous == 0       ? lit
-                                       : previous == 1       ? ~lit | intense
-                                                             : ~lit | ~intense;
-            const std::uint64_t ahead = ends & (~std::uint64_t{0} >> (x % 64));
+            const std::uint64_t ahead = ends[previous] & (~std::uint64_t{0} >> (x % 64));
             if (ahead == 0) break;
             x = word * 64 + __builtin_clzll(ahead);
             if (x >= right) break;
@@ -138,7 +137,8 @@ void put_sent_runs(const machine::Picture& now, const machine::Picture& before, 
             start = x;
             const std::uint64_t pixel = std::uint64_t{1} << (63 - x % 64);
             const auto index = static_cast<std::uint8_t>((lit & pixel ? 1 : 0) + (lit & intense & pixel ? 1 : 0));
-            previous = previous == unchanged || (changed & pixel) != 0 ? index : unchanged;
+            const bool sent = (previous == unchanged) | ((changed & pixel) != 0);
+            previous = sent ? index : unchanged;
         }
     }
     if (right > start) runs.push_back({right - start, previous});
