@@ -300,17 +300,29 @@ void GifRecorder::put_frame(int delay)
     // The bytes of the pictures that hold the rectangle's pixels.
     const int first_byte = changed.left / 8, end_byte = (changed.right + 7) / 8;
     std::uint8_t previous = unchanged;
+    // A run that goes on from one row to the next, or into a row's repeat,
+    // goes to the coder whole.
+    std::uint8_t run_index = unchanged;
+    std::size_t run_length = 0;
+    const auto send_run = [&](std::uint8_t index, std::size_t length) {
+        if (index != run_index) {
+            if (run_length > 0) encoder_.put_run(run_index, run_length);
+            run_index = index, run_length = 0;
+        }
+        run_length += length;
+    };
     const std::size_t sent_width = static_cast<std::size_t>(across * block_width_);
     for (int y = changed.top; y < changed.bottom; ++y) {
         if (!first && previous == unchanged &&
             (rows_[static_cast<std::size_t>(y)] == 0 || row_unchanged(now, shown_, y, first_byte, end_byte))) {
-            for (int repeat = 0; repeat < block_height_; ++repeat) encoder_.put_run(unchanged, sent_width);
+            send_run(unchanged, sent_width * static_cast<std::size_t>(block_height_));
             continue;
         }
         put_sent_runs(now, shown_, first, intense_pixels, y, changed.left, changed.right, previous, runs_);
         for (int repeat = 0; repeat < block_height_; ++repeat)
-            for (const SentRun& run : runs_) encoder_.put_run(run.index, static_cast<std::size_t>(run.length * block_width_));
+            for (const SentRun& run : runs_) send_run(run.index, static_cast<std::size_t>(run.length * block_width_));
     }
+    if (run_length > 0) encoder_.put_run(run_index, run_length);
     encoder_.end_frame();
     write_out();
     // What is shown now differs from the frame only inside the rectangle.
