@@ -154,7 +154,7 @@ void GifEncoder::end_frame()
     put_code(end_code);
     for (; bit_count_ > 0; bit_count_ -= 8, bits_ >>= 8) {
         coded_[coded_size_++] = static_cast<std::uint8_t>(bits_);
-        if (coded_size_ + 4 > coded_.size()) coded_.resize(2 * coded_.size());
+        keep_room();
     }
     bit_count_ = 0;
     std::vector<std::uint8_t>& out = *out_;
@@ -184,8 +184,14 @@ void GifEncoder::put_code(int code)
     coded_size_ += 4 * static_cast<std::size_t>(full);
     bits_ = bits >> (32 * full);
     bit_count_ = count - 32 * full;
-    if (coded_size_ + 4 > coded_.size()) coded_.resize(2 * coded_.size());
+    keep_room();
     if (free_code_ >= width_limit_) width_limit_ = 1 << ++code_width_;
+}
+
+// Four bytes past the codes so far, for put_code to store at once.
+void GifEncoder::keep_room()
+{
+    if (coded_size_ + 4 > coded_.size()) coded_.resize(2 * coded_.size());
 }
 
 void GifEncoder::trailer(std::vector<std::uint8_t>& out) const { out.push_back(0x3B); }

@@ -52,6 +52,7 @@ private:
     static constexpr int code_limit = 4095;  // the largest code; at it the table is cleared
 
     void put_code(int code);
+    void keep_room();
     void clear_table();
     int add_string(int current, int pixel);
 
